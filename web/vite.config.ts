@@ -1,0 +1,41 @@
+import { defineConfig } from 'vitest/config'
+import type { Plugin } from 'vite'
+import react from '@vitejs/plugin-react'
+import tailwindcss from '@tailwindcss/vite'
+
+// The page refers to app.js and app.css by fixed names; a build token in the query
+// makes every build's files fresh for caches that keep the old ones.
+function buildToken(): Plugin {
+  const token = Date.now().toString(36)
+  return {
+    name: 'orvane-build-token',
+    apply: 'build',
+    transformIndexHtml: {
+      order: 'post',
+      handler: (html) => html.replace(/(\/assets\/app\.(?:js|css))"/g, `$1?v=${token}"`),
+    },
+  }
+}
+
+export default defineConfig({
+  plugins: [react(), tailwindcss(), buildToken()],
+  build: {
+    target: 'es2022',
+    modulePreload: false,
+    rollupOptions: {
+      output: {
+        entryFileNames: 'assets/app.js',
+        chunkFileNames: 'assets/[name]-[hash].js',
+        assetFileNames: (info) =>
+          info.names.some((n) => n.endsWith('.css')) ? 'assets/app.css' : 'assets/[name]-[hash][extname]',
+      },
+    },
+  },
+  test: {
+    environment: 'jsdom',
+    setupFiles: ['./test-setup.ts'],
+    include: ['**/*.test.{ts,tsx}'],
+    exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
+    restoreMocks: true,
+  },
+})
