@@ -1,0 +1,3 @@
+export function DesktopCompanionSuggestion() {
+  return null
+}

@@ -1,0 +1,7 @@
+export function VoicemailScreen() {
+  return (
+    <section className="px-4 py-6">
+      <h1 className="text-2xl font-semibold">Voicemail</h1>
+    </section>
+  )
+}
