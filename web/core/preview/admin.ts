@@ -1,6 +1,8 @@
-import type { AdminDashboard } from '../records'
+import type { AccessCode, AdminDashboard } from '../records'
+import type { PreviewServiceClient } from '../service'
 import { minutesAgo } from './clock'
-import { activeNumber } from './state'
+import { activeNumber, takeNextId } from './state'
+import type { PreviewStore } from './store'
 import { numberStatus } from './summaries'
 import type { PreviewState } from './types'
 
@@ -15,6 +17,7 @@ const SAMPLE_MEMBER = {
   burns: 2,
 }
 const SAMPLE_MEMBER_AGE_MINUTES = 19 * 24 * 60
+const CODES_PER_BATCH = 5
 
 const READINESS: AdminDashboard['readiness'] = {
   provider: 'twilio',
@@ -35,7 +38,7 @@ const READINESS: AdminDashboard['readiness'] = {
 }
 
 /** The operator console's view of the data set. */
-export function buildDashboard(state: PreviewState, now: Date): AdminDashboard {
+function buildDashboard(state: PreviewState, now: Date): AdminDashboard {
   const number = activeNumber(state)
   const status = numberStatus(state)
   return {
@@ -69,5 +72,28 @@ export function buildDashboard(state: PreviewState, now: Date): AdminDashboard {
     },
     codes: { invite_codes: state.inviteCodes },
     readiness: { ...READINESS, checks: { ...READINESS.checks } },
+  }
+}
+
+/** The operator console on the preview's data set. */
+export function previewAdmin(store: PreviewStore): PreviewServiceClient['admin'] {
+  return {
+    dashboard: async () => buildDashboard(store.load(), store.now()),
+    updateConfig: async (key, value) => {
+      const state = store.load()
+      state.config[key] = String(value)
+      store.save(state, { type: 'preview.config.updated', key })
+      return { ok: true }
+    },
+    generateCodes: async (kind) => {
+      const state = store.load()
+      for (let i = 0; i < CODES_PER_BATCH; i += 1) {
+        const id = takeNextId(state)
+        const code: AccessCode = { id, code: `INV-SAMPLEX${String(id).padStart(2, '0')}`, used_by: null }
+        state.inviteCodes.unshift(code)
+      }
+      store.save(state, { type: 'preview.codes.generated', kind })
+      return { codes: state.inviteCodes.slice(0, CODES_PER_BATCH) }
+    },
   }
 }
