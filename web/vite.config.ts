@@ -2,6 +2,7 @@ import { defineConfig } from 'vitest/config'
 import type { Plugin } from 'vite'
 import react from '@vitejs/plugin-react'
 import tailwindcss from '@tailwindcss/vite'
+import { staticHeaders } from './bootstrap/staticHeaders'
 
 // The page refers to app.js and app.css by fixed names; a build token in the query
 // makes every build's files fresh for caches that keep the old ones.
@@ -18,7 +19,7 @@ function buildToken(): Plugin {
 }
 
 export default defineConfig({
-  plugins: [react(), tailwindcss(), buildToken()],
+  plugins: [react(), tailwindcss(), buildToken(), staticHeaders()],
   build: {
     target: 'es2022',
     modulePreload: false,

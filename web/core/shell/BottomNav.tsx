@@ -1,0 +1,58 @@
+import type { ComponentType, SVGProps } from 'react'
+import { Link, useLocation } from 'react-router'
+import { Contact, MessageCircle, Settings, Voicemail } from 'lucide-react'
+import { isNavEntryActive } from './frameRoutes'
+
+type Icon = ComponentType<SVGProps<SVGSVGElement> & { size?: number }>
+
+/** The dial pad as ten dots: three rows of three and the zero centred below. */
+export function KeypadGlyph({ size = 22, ...props }: SVGProps<SVGSVGElement> & { size?: number }) {
+  const dots = [0, 1, 2].flatMap((row) => [0, 1, 2].map((col) => [5 + col * 7, 4 + row * 5.5]))
+  dots.push([12, 20.5])
+  return (
+    <svg viewBox="0 0 24 24" width={size} height={size} fill="currentColor" aria-hidden="true" {...props}>
+      {dots.map(([cx, cy]) => (
+        <circle key={`${cx}-${cy}`} cx={cx} cy={cy} r={1.9} />
+      ))}
+    </svg>
+  )
+}
+
+const entries: { to: string; label: string; icon: Icon }[] = [
+  { to: '/contacts', label: 'Contacts', icon: Contact },
+  { to: '/messages', label: 'Messages', icon: MessageCircle },
+  { to: '/dialer', label: 'Call', icon: KeypadGlyph },
+  { to: '/voicemail', label: 'Voicemail', icon: Voicemail },
+  { to: '/settings', label: 'Settings', icon: Settings },
+]
+
+export function BottomNav({ hidden }: { hidden: boolean }) {
+  const { pathname } = useLocation()
+  return (
+    <nav
+      aria-label="Primary"
+      aria-hidden={hidden || undefined}
+      className="safe-bottom fixed inset-x-0 bottom-0 z-40 border-t border-orv-line bg-orv-bg/95 pt-2 backdrop-blur"
+    >
+      <ul className="mx-auto grid max-w-xl grid-cols-5 px-2">
+        {entries.map(({ to, label, icon: EntryIcon }) => {
+          const active = isNavEntryActive(to, pathname)
+          return (
+            <li key={to}>
+              <Link
+                to={to}
+                aria-current={active ? 'page' : undefined}
+                className={`flex flex-col items-center gap-1 rounded-xl py-1.5 text-[0.7rem] font-medium ${
+                  active ? 'text-orv-green' : 'text-orv-gray hover:text-orv-ink'
+                }`}
+              >
+                <EntryIcon size={22} aria-hidden="true" />
+                {label}
+              </Link>
+            </li>
+          )
+        })}
+      </ul>
+    </nav>
+  )
+}

@@ -1,0 +1,91 @@
+import { describe, expect, it } from 'vitest'
+import { screen, waitFor } from '@testing-library/react'
+import userEvent from '@testing-library/user-event'
+import { Route, Routes } from 'react-router'
+import { SessionContext, useShell, type SessionContextValue } from './context'
+import { Frame } from './Frame'
+import { fakeService, member, numberStatus } from './testing/fakeService'
+import { renderWithService } from './testing/renderShell'
+
+const session: SessionContextValue = {
+  user: member,
+  loading: false,
+  isPreview: false,
+  publicPreviewEnabled: false,
+  login: async () => undefined,
+  enterPreview: async () => undefined,
+  resetPreview: async () => undefined,
+  logout: async () => undefined,
+}
+
+function MineProbe() {
+  const { mine } = useShell()
+  return <p>{mine ? 'number status loaded' : 'no number status'}</p>
+}
+
+function openFrame(url: string, mine: () => Promise<unknown> = async () => numberStatus) {
+  const service = fakeService('api', { numbers: { mine: mine as never } })
+  return renderWithService(
+    service,
+    url,
+    <SessionContext.Provider value={session}>
+      <Routes>
+        <Route path="*" element={<Frame><MineProbe /></Frame>} />
+      </Routes>
+    </SessionContext.Provider>,
+  )
+}
+
+const frame = () => document.querySelector('.orv-frame') as HTMLElement
+const locked = () => document.documentElement.classList.contains('orv-app-locked') && document.body.classList.contains('orv-app-locked')
+
+describe('frame', () => {
+  it.each([
+    ['/contacts', ['data-contacts'], true, 'Contacts'],
+    ['/messages', ['data-messages'], true, 'Messages'],
+    ['/messages/+13125550142', ['data-messages', 'data-message-thread'], true, 'Messages'],
+    ['/dialer/5550142', ['data-dialer'], true, 'Call'],
+    ['/call/+13125550142', ['data-dialer'], true, 'Call'],
+    ['/voicemail', [], true, 'Voicemail'],
+    ['/settings', [], false, 'Settings'],
+  ])('on %s marks %o, locks the page: %s, highlights %s', async (url, marks, lock, entry) => {
+    openFrame(url)
+    const present = ['data-contacts', 'data-dialer', 'data-messages', 'data-message-thread', 'data-chat-keyboard'].filter(
+      (name) => frame().getAttribute(name) === 'true',
+    )
+    expect(present).toEqual(marks)
+    expect(locked()).toBe(lock)
+    const nav = screen.getByRole('navigation', { name: 'Primary' })
+    const current = nav.querySelectorAll('[aria-current="page"]')
+    expect([...current].map((link) => link.textContent)).toEqual([entry])
+  })
+
+  it('unlocks the page when leaving a locked screen', async () => {
+    openFrame('/contacts')
+    expect(locked()).toBe(true)
+    await userEvent.click(screen.getByRole('link', { name: 'Settings' }))
+    expect(document.documentElement.classList.contains('orv-app-locked')).toBe(false)
+    expect(document.body.classList.contains('orv-app-locked')).toBe(false)
+  })
+
+  it('widens the column on admin and message routes only', () => {
+    const widths = ['/admin', '/messages/+13125550142', '/contacts'].map((url) => {
+      const view = openFrame(url)
+      const width = frame().querySelector('main')!.className.match(/max-w-\S+/)![0]
+      view.unmount()
+      return width
+    })
+    expect(widths).toEqual(['max-w-6xl', 'max-w-6xl', 'max-w-xl'])
+  })
+
+  it('hands screens the number status', async () => {
+    openFrame('/contacts')
+    expect(await screen.findByText('number status loaded')).toBeInTheDocument()
+  })
+
+  it('shows a failing number status in a banner and still shows the screen', async () => {
+    openFrame('/contacts', async () => Promise.reject(new Error('Number service is down')))
+    expect(await screen.findByRole('alert')).toHaveTextContent('Number service is down')
+    await waitFor(() => expect(screen.getByText('no number status')).toBeInTheDocument())
+  })
+})

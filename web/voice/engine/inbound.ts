@@ -1,0 +1,130 @@
+import type { LiveCall } from '../voiceState'
+import { bindCallEvents, clearRecord } from './callEvents'
+import {
+  INCOMING_DEADLINE_MS,
+  INCOMING_WATCH_INTERVAL_MS,
+  messageOf,
+  restartWatcher,
+  type EngineContext,
+} from './context'
+import { CALL_MEDIA } from './outbound'
+import type { IncomingCallNotification } from './sdk'
+
+/** The provider's invite becomes the offered call, replacing an earlier offer without refusing it. */
+export function offerIncomingCall(ctx: EngineContext, notification: IncomingCallNotification): void {
+  const invite = notification?.invite
+  const details = invite?.details
+  if (!invite || !details) return
+  const callerNumber = details.caller_id_number || ''
+  const record: LiveCall = {
+    call: null,
+    invite,
+    id: details.callID,
+    from: details.caller_id_number,
+    to: details.callee_id_number,
+    // The remote party sits in To, so the answered call shows the caller.
+    parameters: { From: callerNumber, To: callerNumber || 'Unknown', CallSid: details.callID },
+  }
+  ctx.incoming = record
+  startIncomingWatch(ctx, record)
+  ctx.setState((s) => ({ ...s, incomingCall: record, status: 'incoming' }))
+}
+
+function withdrawOffer(ctx: EngineContext, record: LiveCall, reason: string): void {
+  ctx.debug('incoming:cleared', reason)
+  clearRecord(ctx, record)
+}
+
+/**
+ * Watches an offered call at the service until the caller gives up, the service routes it
+ * elsewhere, or the deadline passes, at which point the invite is refused.
+ */
+export function startIncomingWatch(ctx: EngineContext, record: LiveCall): void {
+  const generation = restartWatcher(ctx.incomingWatch)
+  const deadline = Date.now() + INCOMING_DEADLINE_MS
+  const current = () => generation === ctx.incomingWatch.generation && ctx.incoming === record
+  const check = async () => {
+    if (!current()) return
+    if (Date.now() >= deadline) {
+      const invite = record.invite
+      if (invite) {
+        Promise.resolve()
+          .then(() => invite.reject())
+          .catch((error: unknown) => ctx.debug('incoming:timeout-reject-error', messageOf(error) || 'reject failed'))
+      }
+      withdrawOffer(ctx, record, 'timeout fallback')
+      return
+    }
+    const incomingStatus = ctx.ops.incomingStatus
+    if (incomingStatus && record.id) {
+      try {
+        const result = await incomingStatus(record.id)
+        if (!current()) return
+        if (result.ringing === false) {
+          withdrawOffer(ctx, record, result.display_status || result.normalized_status || 'carrier ended')
+          return
+        }
+      } catch (error) {
+        if (!current()) return
+        ctx.debug('incoming:status-error', messageOf(error) || 'status unavailable')
+      }
+    }
+    ctx.incomingWatch.timer = setTimeout(check, INCOMING_WATCH_INTERVAL_MS)
+  }
+  ctx.incomingWatch.timer = setTimeout(check, INCOMING_WATCH_INTERVAL_MS)
+}
+
+export async function answerOffer(ctx: EngineContext): Promise<void> {
+  const record = ctx.incoming
+  if (!record?.invite) return
+  restartWatcher(ctx.incomingWatch)
+  try {
+    const call = await record.invite.accept({ ...CALL_MEDIA })
+    bindCallEvents(ctx, record, call, true)
+    ctx.active = record
+    if (ctx.incoming === record) ctx.incoming = null
+    ctx.setState((s) => ({ ...s, activeCall: record, incomingCall: ctx.incoming, status: 'connecting' }))
+  } catch (error) {
+    clearRecord(ctx, record)
+    const message = messageOf(error) || 'The call could not be answered'
+    ctx.setState((s) => ({ ...s, error: message, status: ctx.registered ? 'ready' : 'error' }))
+  }
+}
+
+/** Refuses the invite at the provider and tells the service, both at once. */
+export async function declineOffer(ctx: EngineContext): Promise<void> {
+  const record = ctx.incoming
+  if (!record?.invite) return
+  const invite = record.invite
+  const declineIncoming = ctx.ops.declineIncoming
+  const [local, server] = await Promise.all([
+    Promise.resolve()
+      .then(() => invite.reject())
+      .then(
+        () => true,
+        (error: unknown) => {
+          ctx.debug('incoming:local-reject-error', messageOf(error) || 'reject failed')
+          return false
+        },
+      ),
+    declineIncoming && record.id
+      ? Promise.resolve()
+          .then(() => declineIncoming(record.id as string))
+          .then(
+            () => true,
+            (error: unknown) => {
+              ctx.debug('incoming:server-reject-error', messageOf(error) || 'decline failed')
+              return false
+            },
+          )
+      : Promise.resolve(false),
+  ])
+  clearRecord(ctx, record)
+  if (!local && !server) {
+    ctx.setState((s) => ({
+      ...s,
+      error: 'The incoming call could not be declined. It may continue to ring.',
+      status: ctx.registered ? 'ready' : 'error',
+    }))
+  }
+}

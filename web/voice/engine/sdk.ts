@@ -1,0 +1,94 @@
+// The few pieces of the provider's browser SDK that the voice engine relies on. The engine
+// receives a loader for an object of this shape, so tests hand it a scripted SDK and the
+// real one is imported only when the member first enables calling or dials.
+
+export interface CallMediaParams {
+  audio: boolean
+  video: boolean
+  negotiateAudio: boolean
+  negotiateVideo: boolean
+}
+
+export interface DialParams extends CallMediaParams {
+  to: string
+  userVariables: Record<string, string>
+}
+
+export interface CallStateEvent {
+  call_state?: string
+}
+
+export interface SdkCall {
+  id?: string
+  start(): Promise<unknown>
+  hangup?(): Promise<unknown>
+  end?(): Promise<unknown>
+  audioMute(): Promise<unknown>
+  audioUnmute(): Promise<unknown>
+  on(event: 'call.state', handler: (event: CallStateEvent) => void): unknown
+  once(event: 'call.left' | 'destroy', handler: () => void): unknown
+}
+
+export interface InviteDetails {
+  callID: string
+  caller_id_number?: string
+  callee_id_number?: string
+}
+
+export interface SdkInvite {
+  details?: InviteDetails
+  accept(params: CallMediaParams): Promise<SdkCall>
+  reject(): Promise<unknown>
+}
+
+export interface IncomingCallNotification {
+  invite?: SdkInvite
+}
+
+export interface SdkClient {
+  online(params: { incomingCallHandlers: { websocket: (notification: IncomingCallNotification) => void } }): Promise<unknown>
+  offline(): Promise<unknown>
+  disconnect(): Promise<unknown>
+  dial(params: DialParams): Promise<SdkCall>
+}
+
+type LogFn = (...args: unknown[]) => void
+
+export interface SdkLogger {
+  fatal: LogFn
+  error: LogFn
+  warn: LogFn
+  info: LogFn
+  debug: LogFn
+  trace: LogFn
+  wsTraffic: LogFn
+}
+
+export interface SdkConnectOptions {
+  token: string
+  logLevel?: 'debug'
+  logger?: SdkLogger
+}
+
+export interface VoiceSdk {
+  /** Resolves to a connected client; one per page until it is disconnected. */
+  connect(options: SdkConnectOptions): Promise<SdkClient>
+}
+
+export type LoadVoiceSdk = () => Promise<VoiceSdk>
+
+/** Ends a call through whichever of `hangup` and `end` the call object offers. */
+export function endSdkCall(call: SdkCall): Promise<unknown> {
+  if (call.hangup) return call.hangup()
+  if (call.end) return call.end()
+  return Promise.resolve()
+}
+
+/** Runs a provider operation whose outcome does not matter, swallowing both throws and rejections. */
+export function ignoreFailure(operation: () => unknown): void {
+  try {
+    void Promise.resolve(operation()).catch(() => undefined)
+  } catch {
+    // A synchronous throw is as unimportant as a rejection here.
+  }
+}

@@ -1,0 +1,98 @@
+import { vi } from 'vitest'
+import type { CallStateEvent, IncomingCallNotification, InviteDetails, SdkCall, SdkClient, SdkInvite, VoiceSdk } from '../sdk'
+
+// A scripted stand-in for the provider's SDK: tests decide when each promise settles and
+// which call events arrive, and read back what the engine asked of it.
+
+export interface Deferred<T> {
+  promise: Promise<T>
+  resolve(value: T): void
+  reject(error: unknown): void
+}
+
+export function deferred<T = void>(): Deferred<T> {
+  let resolve!: (value: T) => void
+  let reject!: (error: unknown) => void
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res
+    reject = rej
+  })
+  return { promise, resolve, reject }
+}
+
+export class FakeCall implements SdkCall {
+  private stateHandlers: ((event: CallStateEvent) => void)[] = []
+  private onceHandlers = new Map<string, (() => void)[]>()
+  start = vi.fn(async (): Promise<unknown> => undefined)
+  hangup = vi.fn(async (): Promise<unknown> => this.fire('destroy'))
+  audioMute = vi.fn(async (): Promise<unknown> => undefined)
+  audioUnmute = vi.fn(async (): Promise<unknown> => undefined)
+
+  constructor(readonly id: string) {}
+
+  on(_event: 'call.state', handler: (event: CallStateEvent) => void) {
+    this.stateHandlers.push(handler)
+  }
+
+  once(event: 'call.left' | 'destroy', handler: () => void) {
+    this.onceHandlers.set(event, [...(this.onceHandlers.get(event) ?? []), handler])
+  }
+
+  emitState(state: string) {
+    for (const handler of this.stateHandlers) handler({ call_state: state })
+  }
+
+  fire(event: 'call.left' | 'destroy') {
+    const handlers = this.onceHandlers.get(event) ?? []
+    this.onceHandlers.delete(event)
+    for (const handler of handlers) handler()
+  }
+}
+
+export class FakeInvite implements SdkInvite {
+  readonly call: FakeCall
+  accept = vi.fn(async (): Promise<SdkCall> => this.call)
+  reject = vi.fn(async (): Promise<unknown> => undefined)
+
+  constructor(readonly details: InviteDetails) {
+    this.call = new FakeCall(details.callID)
+  }
+}
+
+export function createFakeSdk() {
+  let incoming: ((notification: IncomingCallNotification) => void) | undefined
+  const calls: FakeCall[] = []
+  const client = {
+    online: vi.fn(async (params: Parameters<SdkClient['online']>[0]) => {
+      incoming = params.incomingCallHandlers.websocket
+    }),
+    offline: vi.fn(async (): Promise<unknown> => undefined),
+    disconnect: vi.fn(async (): Promise<unknown> => undefined),
+    dial: vi.fn(async (): Promise<SdkCall> => {
+      const call = new FakeCall(`sdk-call-${calls.length + 1}`)
+      calls.push(call)
+      return call
+    }),
+  } satisfies SdkClient
+  const sdk = { connect: vi.fn(async (): Promise<SdkClient> => client) } satisfies VoiceSdk
+  return {
+    sdk,
+    client,
+    calls,
+    loadSdk: vi.fn(async (): Promise<VoiceSdk> => sdk),
+    /** Delivers an invite as the provider would; returns it for the test to inspect. */
+    invite(details: Partial<InviteDetails> = {}): FakeInvite {
+      if (!incoming) throw new Error('the engine is not online')
+      const invite = new FakeInvite({ callID: 'provider-call-1', caller_id_number: '+13125550177', callee_id_number: '+13125550142', ...details })
+      incoming({ invite })
+      return invite
+    },
+  }
+}
+
+/** A microphone whose tracks record whether they were disabled and stopped. */
+export function fakeMicrophone() {
+  const track = { enabled: true, stop: vi.fn() }
+  const stream = { getAudioTracks: () => [track], getTracks: () => [track] } as unknown as MediaStream
+  return { track, stream, getMicrophone: vi.fn(async () => stream) }
+}

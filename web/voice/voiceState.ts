@@ -1,0 +1,97 @@
+import type { SdkCall, SdkInvite } from './engine/sdk'
+
+export interface LiveCallParameters {
+  From?: string
+  To: string
+  CallSid?: string
+  /** The service's id of an outbound call. */
+  InternalCallId?: string | number
+}
+
+/** One call the engine tracks; the preview's records carry only parameters and `simulated`. */
+export interface LiveCall {
+  call?: SdkCall | null
+  invite?: SdkInvite | null
+  id?: string
+  from?: string
+  to?: string
+  parameters: LiveCallParameters
+  simulated?: boolean
+}
+
+export interface VoiceStateCore {
+  ready: boolean
+  registering: boolean
+  activeCall: LiveCall | null
+  incomingCall: LiveCall | null
+  callerNumber: string
+  error: string
+  status: string
+  lastOutcome: string
+  simulated: boolean
+  muted: boolean
+  debugEvents: readonly string[]
+}
+
+export interface VoiceState extends VoiceStateCore {
+  incomingNumber: string
+  activeNumber: string
+  debugEnabled: boolean
+}
+
+export interface VoiceActions {
+  enableCalling(): Promise<boolean>
+  dial(number: string): Promise<LiveCall>
+  answer(): Promise<void>
+  reject(): Promise<void>
+  hangup(): Promise<void>
+  toggleMute(): Promise<void>
+  setOutputDevice(deviceId: string): Promise<void>
+  reconcileCall(): void
+}
+
+/** What useVoice hands the screens. */
+export type Voice = VoiceState & VoiceActions
+
+/** Both engines: the state as an external store, the operations, and the end of its life. */
+export interface VoiceEngine extends VoiceActions {
+  getState(): VoiceState
+  subscribe(listener: () => void): () => void
+  /** Ends calls and registration; the engine starts over from "disabled" if used again. */
+  teardown(): void
+}
+
+export function initialVoiceState(simulated: boolean): VoiceStateCore {
+  return {
+    ready: false,
+    registering: false,
+    activeCall: null,
+    incomingCall: null,
+    callerNumber: '',
+    error: '',
+    status: 'disabled',
+    lastOutcome: '',
+    simulated,
+    muted: false,
+    debugEvents: [],
+  }
+}
+
+/** A small store whose updates apply to the latest state, so overlapping completions keep each other's fields. */
+export function createStateStore<T>(initial: T, derive: (core: T) => T) {
+  let state = derive(initial)
+  const listeners = new Set<() => void>()
+  return {
+    get: () => state,
+    set(update: (latest: T) => T) {
+      state = derive(update(state))
+      for (const listener of [...listeners]) listener()
+    },
+    subscribe(listener: () => void) {
+      listeners.add(listener)
+      return () => {
+        listeners.delete(listener)
+      }
+    },
+  }
+}
