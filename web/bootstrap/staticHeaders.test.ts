@@ -24,4 +24,5 @@ describe('static host headers', () => {
     expect(csp).toContain("frame-ancestors 'none'")
   })
 
+}
 })
