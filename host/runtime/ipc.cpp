@@ -1,0 +1,213 @@
+#include "runtime/ipc.h"
+
+#include <exception>
+#include <set>
+
+namespace orvane::runtime {
+namespace {
+
+// Far above any call the client makes (its largest is a request body), low enough that a page
+// cannot make the host parse an arbitrarily large text.
+constexpr std::size_t kMaxMessageBytes = std::size_t{32} << 20U;
+
+}  // namespace
+
+Reply::Reply(Sink sink) : sink_(std::move(sink)) {}
+
+Reply::Reply(Reply&& other) noexcept : sink_(std::exchange(other.sink_, nullptr)) {}
+
+Reply& Reply::operator=(Reply&& other) noexcept {
+  if (this != &other) {
+    if (sink_) sink_(fail("the command ended without an answer"));
+    sink_ = std::exchange(other.sink_, nullptr);
+  }
+  return *this;
+}
+
+Reply::~Reply() {
+  if (sink_) sink_(fail("the command ended without an answer"));
+}
+
+void Reply::operator()(CommandResult result) {
+  if (!sink_) return;
+  Sink sink = std::exchange(sink_, nullptr);
+  sink(std::move(result));
+}
+
+std::string describe_json_type(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a boolean";
+    case Json::value_t::string:
+      return "a string";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::object:
+      return "an object";
+    case Json::value_t::binary:
+    case Json::value_t::discarded:
+      return "an unknown value";
+    default:
+      return "a number";
+  }
+}
+
+Args::Args(std::string_view command, const Json& object,
+           std::map<std::string, std::string> duplicates)
+    : command_(command), object_(object), duplicates_(std::move(duplicates)) {}
+
+Error Args::fault(std::string_view name, std::string_view what) const {
+  return Error{"invalid argument " + std::string(name) + " of command " + command_ + ": " +
+               std::string(what)};
+}
+
+Result<const Json*> Args::find(std::string_view name) const {
+  if (auto dup = duplicates_.find(std::string(name)); dup != duplicates_.end()) {
+    return fault(name,
+                 dup->second == name ? "given twice" : "member " + dup->second + " is given twice");
+  }
+  auto it = object_.find(name);
+  return it == object_.end() ? nullptr : &*it;
+}
+
+Result<std::string> Args::string(std::string_view name) const {
+  auto member = find(name);
+  if (!member) return member.error();
+  if (*member == nullptr) return fault(name, "missing");
+  if (!(*member)->is_string())
+    return fault(name, "expected a string, found " + describe_json_type(**member));
+  return (*member)->get<std::string>();
+}
+
+Result<std::uint64_t> Args::id(std::string_view name) const {
+  auto member = find(name);
+  if (!member) return member.error();
+  if (*member == nullptr) return fault(name, "missing");
+  if (!(*member)->is_number_unsigned()) {
+    return fault(name, "expected a non-negative integer, found " + describe_json_type(**member));
+  }
+  return (*member)->get<std::uint64_t>();
+}
+
+Result<bool> Args::boolean(std::string_view name) const {
+  auto member = find(name);
+  if (!member) return member.error();
+  if (*member == nullptr) return fault(name, "missing");
+  if (!(*member)->is_boolean())
+    return fault(name, "expected a boolean, found " + describe_json_type(**member));
+  return (*member)->get<bool>();
+}
+
+Result<Json> Args::any(std::string_view name) const {
+  auto member = find(name);
+  if (!member) return member.error();
+  return *member == nullptr ? Json(nullptr) : **member;
+}
+
+CommandHandler immediate(std::function<CommandResult(const Invocation&)> handler) {
+  return
+      [handler = std::move(handler)](const Invocation& call, Reply reply) { reply(handler(call)); };
+}
+
+void CommandRegistry::add(std::string name, CommandHandler handler) {
+  handlers_.insert_or_assign(std::move(name), std::move(handler));
+}
+
+const CommandHandler* CommandRegistry::find(std::string_view name) const {
+  auto it = handlers_.find(name);
+  return it == handlers_.end() ? nullptr : &it->second;
+}
+
+Result<IpcMessage> parse_ipc_message(std::string_view text) {
+  if (text.size() > kMaxMessageBytes) return fail("ipc message is too large");
+
+  // nlohmann keeps the last of repeated members silently; we want to know, per argument,
+  // whether anything inside it was given twice, because that makes the argument invalid.
+  struct Frame {
+    std::set<std::string> keys;
+    std::string current;
+    std::string argument;  // the argument this object lies within, if any
+    bool is_args = false;
+  };
+  std::vector<Frame> stack;
+  bool root_repeats = false;
+  std::map<std::string, std::string> duplicates;
+  auto watch = [&](int /*depth*/, Json::parse_event_t event, Json& parsed) {
+    if (event == Json::parse_event_t::object_start) {
+      Frame frame;
+      if (stack.size() == 1) {
+        frame.is_args = stack[0].current == "args";
+      } else if (stack.size() > 1) {
+        const Frame& parent = stack.back();
+        frame.argument = parent.is_args ? parent.current : parent.argument;
+      }
+      stack.push_back(std::move(frame));
+    } else if (event == Json::parse_event_t::key && !stack.empty()) {
+      Frame& frame = stack.back();
+      std::string key = parsed.get<std::string>();
+      if (!frame.keys.insert(key).second) {
+        if (stack.size() == 1) root_repeats = true;
+        if (frame.is_args) duplicates.emplace(key, key);
+        if (!frame.argument.empty()) duplicates.emplace(frame.argument, key);
+      }
+      frame.current = std::move(key);
+    } else if (event == Json::parse_event_t::object_end && !stack.empty()) {
+      stack.pop_back();
+    }
+    return true;
+  };
+  Json root = Json::parse(text.begin(), text.end(), watch, /*allow_exceptions=*/false);
+  if (root.is_discarded()) return fail("ipc message is not valid JSON");
+  if (!root.is_object() || root_repeats) return fail("ipc message is malformed");
+
+  IpcMessage message;
+  auto token = root.find("token");
+  auto command = root.find("cmd");
+  if (token == root.end() || !token->is_string() || command == root.end() ||
+      !command->is_string()) {
+    return fail("ipc message is malformed");
+  }
+  message.token = token->get<std::string>();
+  message.command = command->get<std::string>();
+  if (auto args = root.find("args"); args != root.end() && !args->is_null()) {
+    if (!args->is_object()) {
+      return fail("invalid arguments of command " + message.command +
+                  ": expected a JSON object, found " + describe_json_type(*args));
+    }
+    message.args = std::move(*args);
+  }
+  message.duplicates = std::move(duplicates);
+  return message;
+}
+
+IpcRouter::IpcRouter(PermissionSet permissions, const CommandRegistry& commands, std::string token)
+    : permissions_(std::move(permissions)), commands_(commands), token_(std::move(token)) {}
+
+void IpcRouter::dispatch(const Sender& sender, std::string_view text, Reply reply) const {
+  auto message = parse_ipc_message(text);
+  if (!message) return reply(message.error());
+  if (token_.empty() || message->token != token_) {
+    return reply(fail("ipc call refused: it did not come through the host's bridge"));
+  }
+  if (auto allowed =
+          check_permission(permissions_, sender.window_label, sender.page_url, message->command);
+      !allowed) {
+    return reply(allowed.error());
+  }
+  const CommandHandler* handler = commands_.find(message->command);
+  if (handler == nullptr) return reply(fail("unknown command " + message->command));
+
+  const Args args(message->command, message->args, std::move(message->duplicates));
+  const Invocation call{sender, message->command, args};
+  try {
+    (*handler)(call, std::move(reply));
+  } catch (const std::exception&) {
+    // Handlers report failures as values; an exception here is a fault of ours. The reply was
+    // handed over and rejects the call when unwinding destroys it, and the exception must not
+    // travel on into the window system's C code.
+  }
+}
+
+}  // namespace orvane::runtime
