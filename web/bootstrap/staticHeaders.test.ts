@@ -23,6 +23,4 @@ describe('static host headers', () => {
     expect(csp).toContain("script-src 'self'")
     expect(csp).toContain("frame-ancestors 'none'")
   })
-
-}
 })
