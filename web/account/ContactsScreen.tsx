@@ -8,6 +8,7 @@ import { AddContactSheet } from './AddContactSheet'
 import { groupContacts } from './contactsGroups'
 import { useListScrollMemory } from './contactsListScroll'
 import { useContacts } from './contactsQuery'
+import './contacts.css'
 
 export const CONTACTS_SCROLL_KEY = 'orv_contacts_scroll_top'
 
@@ -19,7 +20,7 @@ export function ContactsScreen() {
   const callingAvailable = Boolean(mine?.number && mine.telephony.available)
 
   return (
-    <section className="orv-contacts-screen flex min-h-0 flex-1 flex-col gap-4 px-4 pb-4 pt-5">
+    <section className="orv-contacts-screen flex min-h-0 flex-1 flex-col gap-4 pt-5">
       <header className="flex shrink-0 items-end justify-between gap-3">
         <div>
           <p className="font-mono text-[11px] font-semibold uppercase tracking-[0.18em] text-orv-gray">Address book</p>
