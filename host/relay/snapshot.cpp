@@ -1,0 +1,81 @@
+#include "relay/snapshot.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "runtime/ipc.h"
+
+namespace orvane::relay {
+namespace {
+
+struct TextMember {
+  const char* name;
+  std::string CallSurfaceSnapshot::*slot;
+};
+struct FlagMember {
+  const char* name;
+  bool CallSurfaceSnapshot::*slot;
+};
+
+constexpr TextMember kTextMembers[] = {
+    {"id", &CallSurfaceSnapshot::id},
+    {"direction", &CallSurfaceSnapshot::direction},
+    {"remoteNumber", &CallSurfaceSnapshot::remote_number},
+    {"status", &CallSurfaceSnapshot::status},
+    {"statusLabel", &CallSurfaceSnapshot::status_label},
+    {"originRoute", &CallSurfaceSnapshot::origin_route},
+};
+constexpr FlagMember kFlagMembers[] = {
+    {"muted", &CallSurfaceSnapshot::muted},
+    {"alwaysOnTop", &CallSurfaceSnapshot::always_on_top},
+};
+
+// Described through an empty value of the same type, so nothing large is copied for it.
+std::string type_of(const Json& value) { return runtime::describe_json_type(runtime::Json(value.type())); }
+
+Error wrong_type(std::string_view member, std::string_view expected, const Json& found) {
+  return Error{"member " + std::string(member) + ": expected " + std::string(expected) + ", found " +
+               type_of(found)};
+}
+
+}  // namespace
+
+Json write_snapshot(const CallSurfaceSnapshot& s) {
+  Json out = Json::object();
+  out["id"] = s.id;
+  out["direction"] = s.direction;
+  out["remoteNumber"] = s.remote_number;
+  out["status"] = s.status;
+  out["statusLabel"] = s.status_label;
+  out["muted"] = s.muted;
+  // Kept a double, so the writer prints the shortest digits that read back to the same value.
+  out["startedAt"] = (s.started_at && std::isfinite(*s.started_at)) ? Json(*s.started_at) : Json(nullptr);
+  out["originRoute"] = s.origin_route;
+  out["alwaysOnTop"] = s.always_on_top;
+  return out;
+}
+
+Result<CallSurfaceSnapshot> read_snapshot(const Json& value) {
+  if (!value.is_object()) return Error{"expected a call surface snapshot, found " + type_of(value)};
+  CallSurfaceSnapshot snapshot;
+  for (const TextMember& m : kTextMembers) {
+    auto it = value.find(m.name);
+    if (it == value.end()) return Error{"missing member " + std::string(m.name)};
+    if (!it->is_string()) return wrong_type(m.name, "a string", *it);
+    snapshot.*m.slot = it->get<std::string>();
+  }
+  for (const FlagMember& m : kFlagMembers) {
+    auto it = value.find(m.name);
+    if (it == value.end()) return Error{"missing member " + std::string(m.name)};
+    if (!it->is_boolean()) return wrong_type(m.name, "a boolean", *it);
+    snapshot.*m.slot = it->get<bool>();
+  }
+  // The one optional member: absent and null both mean none.
+  if (auto it = value.find("startedAt"); it != value.end() && !it->is_null()) {
+    if (!it->is_number()) return wrong_type("startedAt", "a number or null", *it);
+    snapshot.started_at = it->get<double>();
+  }
+  return snapshot;
+}
+
+}  // namespace orvane::relay
