@@ -1,0 +1,90 @@
+import { API_ORIGIN } from '../config'
+import type { ServerEvent } from '../records'
+import { tokenStore } from '../storage'
+import { bearer, isSuccess } from './request'
+import { transport } from './transport'
+
+export const FIRST_RECONNECT_DELAY = 800
+export const RECONNECT_FACTOR = 1.8
+export const MAX_RECONNECT_DELAY = 15_000
+
+type Handler = (event: ServerEvent) => void
+
+/** The JSON of a record's first "data: " line; records without one carry no event. */
+function recordData(record: string): string | undefined {
+  return record
+    .split('\n')
+    .find((line) => line.startsWith('data: '))
+    ?.slice('data: '.length)
+}
+
+/**
+ * Follows the server's event stream for as long as the subscription lasts. Failures never reach
+ * the page or the handler: a broken or refused connection is retried, waiting longer after each
+ * failure in a row, and the schedule starts over once a connection succeeds.
+ */
+export function subscribeEvents(handler: Handler): () => void {
+  // The stream keeps the token it started with; a new token takes effect at the next subscription.
+  const token = tokenStore.get()
+  if (!token) return () => {}
+  const authorization = bearer(token)
+
+  const abort = new AbortController()
+  let delay = FIRST_RECONNECT_DELAY
+  let timer: ReturnType<typeof setTimeout> | undefined
+
+  async function follow(): Promise<void> {
+    const response = await transport(`${API_ORIGIN}/api/events`, {
+      method: 'GET',
+      headers: { Authorization: authorization },
+      signal: abort.signal,
+    })
+    if (!isSuccess(response.status) || !response.body) throw new Error('Event stream unavailable')
+    delay = FIRST_RECONNECT_DELAY
+
+    const reader = response.body.getReader()
+    // Leaving the subscription closes the connection at once rather than at its next event.
+    const close = () => void reader.cancel().catch(() => {})
+    abort.signal.addEventListener('abort', close, { once: true })
+    if (abort.signal.aborted) close()
+    const decoder = new TextDecoder()
+    // A record cut off by a lost connection is dropped with it, never glued to the next one.
+    let buffer = ''
+    try {
+      for (;;) {
+        const { value, done } = await reader.read()
+        if (done || abort.signal.aborted) break
+        buffer += decoder.decode(value, { stream: true })
+        const records = buffer.split('\n\n')
+        buffer = records.pop() ?? ''
+        for (const record of records) {
+          const data = recordData(record)
+          if (data !== undefined) handler(JSON.parse(data) as ServerEvent)
+        }
+      }
+    } finally {
+      abort.signal.removeEventListener('abort', close)
+      close()
+    }
+  }
+
+  async function connect(): Promise<void> {
+    timer = undefined
+    try {
+      await follow()
+    } catch {
+      // Bad data, a throwing handler or a lost connection only end this attempt.
+    }
+    if (abort.signal.aborted) return
+    // Timers count whole milliseconds; the schedule itself keeps its fractions.
+    timer = setTimeout(() => void connect(), Math.floor(delay))
+    delay = Math.min(delay * RECONNECT_FACTOR, MAX_RECONNECT_DELAY)
+  }
+
+  void connect()
+  return () => {
+    abort.abort()
+    if (timer !== undefined) clearTimeout(timer)
+    timer = undefined
+  }
+}
