@@ -2,7 +2,7 @@ import { defineConfig } from 'vitest/config'
 import type { Plugin } from 'vite'
 import react from '@vitejs/plugin-react'
 import tailwindcss from '@tailwindcss/vite'
-import { staticHeaders } from './bootstrap/staticHeaders'
+import { staticHeaders } from './bootstrap/staticHeaders.js'
 
 // The page refers to app.js and app.css by fixed names; a build token in the query
 // makes every build's files fresh for caches that keep the old ones.

@@ -1,9 +1,35 @@
 import './style.css'
 import { StrictMode } from 'react'
 import { createRoot } from 'react-dom/client'
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query'
+import { DEFAULT_RUNTIME_MODE } from '../core/config'
+import { decideRuntimeMode } from '../core/runtimeMode'
+import { ServiceProvider } from '../core/service'
+import { ErrorBoundary } from './ErrorBoundary'
+import { Root } from './Root'
+import { createServiceClient } from './serviceClient'
+import { manageServiceWorker } from './serviceWorker'
+
+// Decided once, before anything renders; changing mode takes a new page load.
+const service = createServiceClient(decideRuntimeMode({ url: new URL(window.location.href), defaultMode: DEFAULT_RUNTIME_MODE }))
+
+// Screens put their own lists back where they were; the browser must not fight them.
+if ('scrollRestoration' in window.history) window.history.scrollRestoration = 'manual'
+
+const queryClient = new QueryClient({
+  defaultOptions: { queries: { staleTime: 10_000, refetchOnWindowFocus: false, retry: false } },
+})
+
+manageServiceWorker()
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
-    <main className="min-h-screen bg-orv-bg text-orv-ink font-sans">Orvane</main>
+    <ErrorBoundary>
+      <QueryClientProvider client={queryClient}>
+        <ServiceProvider value={service}>
+          <Root />
+        </ServiceProvider>
+      </QueryClientProvider>
+    </ErrorBoundary>
   </StrictMode>,
 )

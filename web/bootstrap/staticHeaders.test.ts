@@ -22,5 +22,7 @@ describe('static host headers', () => {
     expect(csp).toContain("connect-src 'self' http://127.0.0.1:4100 wss://relay.signalwire.com wss://*.signalwire.com")
     expect(csp).toContain("script-src 'self'")
     expect(csp).toContain("frame-ancestors 'none'")
+    // The style sheet carries one font subset inline.
+    expect(csp).toContain("font-src 'self' data:")
   })
 })

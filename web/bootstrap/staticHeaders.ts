@@ -15,7 +15,8 @@ export function contentSecurityPolicy(apiOrigin: string): string {
     "frame-ancestors 'none'",
     "form-action 'self'",
     "img-src 'self' data:",
-    "font-src 'self'",
+    // One small font subset is embedded in the style sheet as a data: URL.
+    "font-src 'self' data:",
     "style-src 'self' 'unsafe-inline'",
     "script-src 'self'",
     ["connect-src 'self'", apiOrigin, ...VOICE_RELAY].join(' '),

@@ -1,0 +1,68 @@
+/* global window -- used inside the page */
+import { after, before, describe, it } from 'node:test'
+import assert from 'node:assert/strict'
+import { collectPageErrors, launchBrowser, openPreviewSession, targets } from './fixtures.mjs'
+
+describe('preview in the default build', () => {
+  let browser
+  before(async () => {
+    browser = await launchBrowser()
+  })
+  after(() => browser?.close())
+
+  it('enters through the acknowledgment, lands framed on contacts and stays in the preview on reload', async () => {
+    const page = await browser.newPage()
+    const errors = collectPageErrors(page)
+    await page.goto(`${targets.preview}/?mode=preview`)
+    const open = page.getByRole('button', { name: 'Open app preview' })
+    await open.waitFor()
+    assert.equal(await open.isDisabled(), true)
+    await page.getByRole('checkbox', { name: 'Usage acknowledgment' }).check()
+    await open.click()
+
+    await page.waitForURL((url) => url.pathname === '/contacts')
+    await page.getByRole('navigation', { name: 'Primary' }).waitFor()
+    assert.equal(new URL(page.url()).searchParams.get('mode'), 'preview')
+    assert.equal(await page.getByText('Preview', { exact: true }).first().isVisible(), true)
+
+    await page.reload()
+    await page.getByRole('navigation', { name: 'Primary' }).waitFor()
+    assert.equal(new URL(page.url()).pathname, '/contacts')
+    assert.equal(new URL(page.url()).searchParams.get('mode'), 'preview')
+    assert.deepEqual(errors, [])
+    await page.close()
+  })
+
+  it('keeps the preview marker on framed routes and the fragment of the URL', async () => {
+    const page = await browser.newPage()
+    await openPreviewSession(page)
+    await page.goto(`${targets.preview}/settings?mode=preview`)
+    await page.getByRole('navigation', { name: 'Primary' }).waitFor()
+    await page.getByRole('link', { name: 'Messages' }).click()
+    await page.waitForURL((url) => url.pathname === '/messages' && url.searchParams.get('mode') === 'preview')
+    await page.goto(`${targets.preview}/number`)
+    await page.waitForURL((url) => url.pathname === '/settings' && url.hash === '#number' && url.searchParams.get('mode') === 'preview')
+    await page.close()
+  })
+
+  it('shows a crash as text on the fatal-error page, running none of its markup', async () => {
+    const context = await browser.newContext()
+    const page = await context.newPage()
+    await openPreviewSession(page)
+    // The frame scrolls contacts to the top as it opens; a throwing scroll is a failure in the interface.
+    await page.addInitScript(() => {
+      window.scrollTo = () => {
+        throw new Error('<script>window.__ran = 1</script><img src=x onerror="window.__ran = 2"> &lt;')
+      }
+    })
+    await page.goto(`${targets.preview}/contacts?mode=preview`)
+    const heading = page.getByRole('heading', { name: 'Orvane crashed' })
+    await heading.waitFor()
+    const shown = await page.locator('#root pre').textContent()
+    assert.ok(shown.includes('<script>window.__ran = 1</script>'), shown)
+    assert.ok(shown.includes('onerror="window.__ran = 2"> &lt;'), shown)
+    assert.equal(await page.locator('#root script, #root img').count(), 0)
+    assert.equal(await page.evaluate(() => window.__ran), undefined)
+    await context.close()
+  })
+})
