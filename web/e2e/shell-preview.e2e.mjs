@@ -65,4 +65,21 @@ describe('preview in the default build', () => {
     assert.equal(await page.evaluate(() => window.__ran), undefined)
     await context.close()
   })
+
+  it('shows the call-control page for call_surface=1 only inside the desktop host', async () => {
+    const context = await browser.newContext()
+    const plain = await context.newPage()
+    await plain.goto(`${targets.preview}/?call_surface=1`)
+    await plain.getByRole('heading', { name: 'Log in to your number' }).waitFor()
+
+    const hosted = await context.newPage()
+    // The host's bridge object on the page is how the client knows where it runs.
+    await hosted.addInitScript(() => {
+      window.__ORVANE_IPC__ = { invoke: () => new Promise(() => undefined) }
+    })
+    await hosted.goto(`${targets.preview}/?call_surface=1`)
+    await hosted.getByText('Waiting for a call…').waitFor()
+    assert.equal(await hosted.getByRole('heading', { name: 'Log in to your number' }).count(), 0)
+    await context.close()
+  })
 })
