@@ -1,9 +1,58 @@
-import type { ReactNode } from 'react'
+import { createContext, useContext, useEffect, useMemo, useSyncExternalStore, type ReactNode } from 'react'
+import { useService, type ServiceClient } from '../core/service'
+import { useSession } from '../core/shell/context'
+import { createVoiceEngine } from './engine/voiceEngine'
+import { loadSignalWireSdk } from './engine/signalwire'
+import { createPreviewVoiceEngine } from './previewVoiceEngine'
+import type { Voice, VoiceEngine } from './voiceState'
 
-export function VoiceProvider({ children }: { children: ReactNode }) {
-  return children
+const VoiceContext = createContext<Voice | null>(null)
+
+export function engineFor(service: ServiceClient): VoiceEngine {
+  if (service.mode === 'preview') return createPreviewVoiceEngine()
+  const voice = service.voice
+  return createVoiceEngine({
+    service: {
+      token: () => voice.token(),
+      start: (to) => voice.start(to),
+      status: (callId) => voice.status(callId),
+      declineIncoming: (id) => voice.declineIncoming(id),
+      incomingStatus: (id) => voice.incomingStatus(id),
+    },
+    loadSdk: loadSignalWireSdk,
+  })
 }
 
-export function useVoice(): never {
-  throw new Error('Calling is not available yet')
+/** Shares one voice engine with every screen; a new member (or none) gets a fresh engine. */
+export function VoiceProvider({ children, createEngine = engineFor }: { children: ReactNode; createEngine?: (service: ServiceClient) => VoiceEngine }) {
+  const service = useService()
+  const memberId = useSession().user?.id ?? null
+  // The member is part of the engine's identity: signing out or in as someone else starts over.
+  const engine = useMemo(() => {
+    void memberId
+    return createEngine(service)
+  }, [createEngine, service, memberId])
+  useEffect(() => () => engine.teardown(), [engine])
+  const state = useSyncExternalStore(engine.subscribe, engine.getState)
+  const value = useMemo<Voice>(
+    () => ({
+      ...state,
+      enableCalling: engine.enableCalling,
+      dial: engine.dial,
+      answer: engine.answer,
+      reject: engine.reject,
+      hangup: engine.hangup,
+      toggleMute: engine.toggleMute,
+      setOutputDevice: engine.setOutputDevice,
+      reconcileCall: engine.reconcileCall,
+    }),
+    [state, engine],
+  )
+  return <VoiceContext.Provider value={value}>{children}</VoiceContext.Provider>
+}
+
+export function useVoice(): Voice {
+  const voice = useContext(VoiceContext)
+  if (!voice) throw new Error('useVoice must be used inside VoiceProvider')
+  return voice
 }

@@ -1,0 +1,266 @@
+import { act, fireEvent, screen, within } from '@testing-library/react'
+import { Route, Routes } from 'react-router'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { formatPhoneInput, formatPhoneNumber } from '../core/phone'
+import type { CallStatus } from '../core/records'
+import { DialerScreen } from './DialerScreen'
+import { createFakeSdk, fakeMicrophone } from './engine/testing/fakeSdk'
+import { createVoiceEngine } from './engine/voiceEngine'
+import { createPreviewVoiceEngine } from './previewVoiceEngine'
+import { fakeVoiceService, numberStatus, renderVoice } from './testing/renderVoice'
+import type { VoiceEngine } from './voiceState'
+
+const RIVER = { id: 3, name: 'River Stone', phone_number: '+13125550142', created_at: '2025-01-01T00:00:00Z' }
+
+function renderDialer(options: { url?: string; engine?: VoiceEngine; service?: ReturnType<typeof fakeVoiceService>; mine?: ReturnType<typeof numberStatus> | null } = {}) {
+  const service = options.service ?? fakeVoiceService({ contacts: [RIVER] })
+  const engine = options.engine ?? createPreviewVoiceEngine()
+  const view = renderVoice(
+    <Routes>
+      <Route path="/dialer" element={<DialerScreen />} />
+      <Route path="/dialer/:phone" element={<DialerScreen />} />
+      <Route path="/call/:phone" element={<DialerScreen />} />
+    </Routes>,
+    { service, engine, url: options.url, mine: options.mine },
+  )
+  return { ...view, service, engine }
+}
+
+const display = () => screen.getByRole('status', { name: 'Dialed number' })
+const press = (keys: string) => [...keys].forEach((key) => fireEvent.click(screen.getByRole('button', { name: `Dial ${key}` })))
+
+async function settle() {
+  await act(() => vi.advanceTimersByTimeAsync(0))
+}
+
+beforeEach(() => {
+  vi.useFakeTimers()
+  window.scrollTo = vi.fn()
+})
+afterEach(() => {
+  vi.useRealTimers()
+})
+
+describe('the dialled text', () => {
+  it.each([
+    ['/dialer', '312555014299', '3125550142'.padEnd(11, '9')],
+    ['/dialer/%2B13125550142', '99', '+13125550142'],
+    ['/dialer/3125550142', '', '+13125550142'],
+    ['/call/(312)%20555-0100', '', '+13125550100'],
+  ])('at %s, typing %s leaves %s', async (url, typed, expected) => {
+    renderDialer({ url, service: fakeVoiceService() })
+    press(typed)
+    await settle()
+    expect(sessionStorage.getItem('orv_dialer_number')).toBe(expected)
+  })
+
+  it('formats what was typed and a number led by "+"', () => {
+    renderDialer({ url: '/dialer/%2B13125550100', service: fakeVoiceService() })
+    expect(display()).toHaveTextContent('(312) 555-0100')
+    fireEvent.click(screen.getByRole('button', { name: 'Backspace number' }))
+    expect(display()).toHaveTextContent(formatPhoneNumber('+1312555010'))
+  })
+
+  it('cuts a stored text to the limit on entering', () => {
+    sessionStorage.setItem('orv_dialer_number', '1234567890123')
+    renderDialer({ service: fakeVoiceService() })
+    expect(sessionStorage.getItem('orv_dialer_number')).toBe('12345678901')
+  })
+})
+
+describe('backspace', () => {
+  it('deletes one on a tap and ignores the click that ends it', () => {
+    sessionStorage.setItem('orv_dialer_number', '3125550')
+    renderDialer({ service: fakeVoiceService() })
+    const backspace = screen.getByRole('button', { name: 'Backspace number' })
+    fireEvent.pointerDown(backspace)
+    act(() => void vi.advanceTimersByTime(100))
+    fireEvent.pointerUp(backspace)
+    fireEvent.click(backspace)
+    expect(sessionStorage.getItem('orv_dialer_number')).toBe('312555')
+    act(() => void vi.advanceTimersByTime(1000))
+    fireEvent.click(backspace)
+    expect(sessionStorage.getItem('orv_dialer_number')).toBe('31255')
+  })
+
+  it('repeats every 85 ms from 350 ms while held, and stops when released or empty', () => {
+    sessionStorage.setItem('orv_dialer_number', '31255501429')
+    renderDialer({ service: fakeVoiceService() })
+    const backspace = screen.getByRole('button', { name: 'Backspace number' })
+    fireEvent.pointerDown(backspace)
+    expect(sessionStorage.getItem('orv_dialer_number')).toBe('3125550142')
+    act(() => void vi.advanceTimersByTime(349))
+    expect(sessionStorage.getItem('orv_dialer_number')).toBe('3125550142')
+    act(() => void vi.advanceTimersByTime(1 + 85 * 3))
+    expect(sessionStorage.getItem('orv_dialer_number')).toBe('3125550')
+    fireEvent.pointerUp(backspace)
+    act(() => void vi.advanceTimersByTime(1000))
+    expect(sessionStorage.getItem('orv_dialer_number')).toBe('3125550')
+    // Released after the guard: the closing click deletes one more.
+    fireEvent.click(backspace)
+    expect(sessionStorage.getItem('orv_dialer_number')).toBe('312555')
+
+    fireEvent.pointerDown(screen.getByRole('button', { name: 'Backspace number' }))
+    act(() => void vi.advanceTimersByTime(5000))
+    expect(sessionStorage.getItem('orv_dialer_number')).toBeNull()
+    expect(screen.queryByRole('button', { name: 'Backspace number' })).toBeNull()
+  })
+})
+
+describe('the contact match', () => {
+  it("shows the contact's name and peeks at the number for five seconds", async () => {
+    renderDialer()
+    press('3125550142')
+    await settle()
+    const name = screen.getByRole('button', { name: 'Show phone number for River Stone' })
+    expect(name).toHaveAttribute('title', 'Show number for 5 seconds')
+    fireEvent.click(name)
+    expect(display()).toHaveTextContent('(312) 555-0142')
+    act(() => void vi.advanceTimersByTime(5000))
+    fireEvent.click(screen.getByRole('button', { name: 'Show phone number for River Stone' }))
+    press('1')
+    expect(display()).toHaveTextContent('31255501421')
+  })
+})
+
+describe('calling', () => {
+  it('enables calling, dials, counts from connection and reports the hang-up', async () => {
+    const { service, shell } = renderDialer()
+    fireEvent.click(screen.getByRole('button', { name: 'Enable calling' }))
+    expect(screen.getByRole('button', { name: 'Getting calling ready' })).toBeDisabled()
+    await settle()
+    expect(screen.getByRole('button', { name: 'Start call' })).toBeDisabled()
+    press('3125550100')
+    fireEvent.click(screen.getByRole('button', { name: 'Start call' }))
+    await settle()
+    expect(screen.getByLabelText('Call time')).toHaveTextContent('0:00')
+    expect(screen.getByText('CONNECTING')).toBeInTheDocument()
+    await act(() => vi.advanceTimersByTimeAsync(650))
+    expect(screen.getByText('CONNECTED')).toBeInTheDocument()
+    await act(() => vi.advanceTimersByTimeAsync(3000))
+    expect(screen.getByLabelText('Call time')).toHaveTextContent('0:03')
+
+    fireEvent.click(screen.getByRole('button', { name: 'Hang up' }))
+    await settle()
+    expect(service.voice.hangup).toHaveBeenCalledWith({
+      call_id: null,
+      provider_call_id: expect.stringMatching(/^preview-\d+$/),
+      duration_seconds: 3,
+      remote_number: '3125550100',
+    })
+    expect(shell.refresh).toHaveBeenCalled()
+    expect(screen.getByRole('button', { name: 'Start call' })).toBeEnabled()
+  })
+
+  it('reports 0 seconds for a call that never connected, with the active number when nothing is typed', async () => {
+    const { service } = renderDialer()
+    press('3125550100')
+    fireEvent.click(screen.getByRole('button', { name: 'Enable calling' }))
+    await settle()
+    fireEvent.click(screen.getByRole('button', { name: 'Start call' }))
+    await settle()
+    fireEvent.pointerDown(screen.getByRole('button', { name: 'Backspace number' }))
+    act(() => void vi.advanceTimersByTime(400 + 85 * 12))
+    fireEvent.click(screen.getByRole('button', { name: 'Hang up' }))
+    await settle()
+    expect(service.voice.hangup).toHaveBeenCalledWith(expect.objectContaining({ duration_seconds: 0, remote_number: '+13125550100' }))
+  })
+
+  it('shows a failed start in the banner and keeps the text', async () => {
+    renderDialer()
+    fireEvent.click(screen.getByRole('button', { name: 'Enable calling' }))
+    await settle()
+    press('12345')
+    fireEvent.click(screen.getByRole('button', { name: 'Start call' }))
+    await settle()
+    expect(screen.getByRole('alert')).toHaveTextContent('Enter a valid US phone number.')
+    expect(display()).toHaveTextContent(formatPhoneInput('12345'))
+  })
+
+  it('blocks calls at the daily limit but still enables calling', async () => {
+    renderDialer({ mine: numberStatus({ allowed: false }) })
+    expect(screen.getByText('Daily call-minute limit reached.')).toBeInTheDocument()
+    press('3125550100')
+    fireEvent.click(screen.getByRole('button', { name: 'Enable calling' }))
+    await settle()
+    expect(screen.getByRole('button', { name: 'Start call' })).toBeDisabled()
+  })
+
+  it("keeps the carrier's outcome until the next call", async () => {
+    const fake = createFakeSdk()
+    const status = vi.fn(async (): Promise<{ call: CallStatus }> => ({ call: { normalized_status: 'busy' } }))
+    const engine = createVoiceEngine({
+      service: { token: async () => ({ token: 't', caller_number: '+1' }), start: async () => ({ call_id: 1, authorization: 'a', gateway_address: 'g' }), status },
+      loadSdk: fake.loadSdk,
+      getMicrophone: fakeMicrophone().getMicrophone,
+      debugEnabled: false,
+    })
+    renderDialer({ engine })
+    press('3125550100')
+    fireEvent.click(screen.getByRole('button', { name: 'Enable calling' }))
+    await settle()
+    fireEvent.click(screen.getByRole('button', { name: 'Start call' }))
+    await settle()
+    expect(screen.getByText('BUSY')).toBeInTheDocument()
+    act(() => fake.calls[0].emitState('ended'))
+    expect(screen.getByText('Busy')).toHaveAttribute('aria-live', 'polite')
+    status.mockResolvedValue({ call: { normalized_status: 'ringing' } })
+    fireEvent.click(screen.getByRole('button', { name: 'Start call' }))
+    await settle()
+    expect(screen.queryByText('Busy')).toBeNull()
+  })
+})
+
+describe('screen states', () => {
+  it.each([
+    ['no number', numberStatus({ number: null }), 'Choose an active number before enabling browser calling.'],
+    ['telephony down', numberStatus({ available: false, message: 'Carrier maintenance until 5 PM.' }), 'Carrier maintenance until 5 PM.'],
+  ])('explains why calling is unavailable with %s', (_case, mine, message) => {
+    renderDialer({ mine })
+    expect(screen.getByText('Calling is not available yet.')).toBeInTheDocument()
+    expect(screen.getByText(message)).toBeInTheDocument()
+    expect(screen.queryByRole('group', { name: 'Dial pad' })).toBeNull()
+  })
+
+  it('shows placeholders until the number status is loaded', () => {
+    renderDialer({ mine: null })
+    expect(screen.queryByRole('heading', { name: 'Call' })).toBeNull()
+    expect(screen.queryByRole('group', { name: 'Dial pad' })).toBeNull()
+  })
+
+  it('prompts for an offered call and answers it', async () => {
+    const fake = createFakeSdk()
+    const engine = createVoiceEngine({
+      service: { token: async () => ({ token: 't', caller_number: '+1' }), start: vi.fn() },
+      loadSdk: fake.loadSdk,
+      getMicrophone: fakeMicrophone().getMicrophone,
+      debugEnabled: false,
+    })
+    // The prompt shows even where calling is unavailable.
+    renderDialer({ engine, mine: numberStatus({ available: false }) })
+    await act(() => engine.enableCalling())
+    act(() => void fake.invite({ caller_id_number: '+13125550177' }))
+    const prompt = screen.getByRole('alertdialog', { name: 'Incoming call' })
+    expect(prompt).toHaveTextContent('+13125550177')
+    fireEvent.click(within(prompt).getByRole('button', { name: 'Answer' }))
+    await settle()
+    expect(screen.queryByRole('alertdialog')).toBeNull()
+  })
+
+  it('lists the voice debug log when it is on', async () => {
+    const fake = createFakeSdk()
+    const engine = createVoiceEngine({
+      service: { token: async () => ({ token: 't', caller_number: '+1' }), start: vi.fn() },
+      loadSdk: fake.loadSdk,
+      getMicrophone: fakeMicrophone().getMicrophone,
+      debugEnabled: true,
+    })
+    renderDialer({ engine })
+    const panel = screen.getByRole('region', { name: 'Voice diagnostics' })
+    expect(panel).toHaveTextContent('Waiting for Enable calling.')
+    fireEvent.click(screen.getByRole('button', { name: 'Enable calling' }))
+    await settle()
+    expect(panel).toHaveTextContent('subscriber:ready')
+    expect(panel).toHaveTextContent('token:received — relay=unknown')
+  })
+})

@@ -1,0 +1,85 @@
+import { Mic, MicOff, Phone, PhoneOff, Volume2 } from 'lucide-react'
+import { formatElapsed } from '../elapsed'
+
+interface MainCallButtonProps {
+  ready: boolean
+  registering: boolean
+  canCall: boolean
+  onEnable(): void
+  onCall(): void
+}
+
+const MAIN = 'flex h-14 w-full items-center justify-center gap-2 rounded-full text-base font-semibold'
+
+/** Enables calling, then starts calls. */
+export function MainCallButton({ ready, registering, canCall, onEnable, onCall }: MainCallButtonProps) {
+  if (registering) {
+    return (
+      <button type="button" disabled aria-label="Getting calling ready" title="Enable browser calling" className={`${MAIN} bg-orv-raised text-orv-gray`}>
+        Getting ready...
+      </button>
+    )
+  }
+  if (ready) {
+    return (
+      <button
+        type="button"
+        aria-label="Start call"
+        title="Call"
+        disabled={!canCall}
+        onClick={onCall}
+        className={`${MAIN} bg-orv-green text-black hover:brightness-110 disabled:bg-orv-raised disabled:text-orv-gray`}
+      >
+        <Phone size={24} aria-hidden="true" />
+      </button>
+    )
+  }
+  return (
+    <button type="button" aria-label="Enable calling" title="Enable browser calling" onClick={onEnable} className={`${MAIN} bg-orv-greenSoft text-orv-green hover:brightness-125`}>
+      <Phone size={20} aria-hidden="true" />
+      Enable calling
+    </button>
+  )
+}
+
+interface CallControlsProps {
+  elapsedSeconds: number
+  status: string
+  muted: boolean
+  onToggleMute(): void
+  onSpeaker(): void
+  onHangup(): void
+}
+
+const ROUND = 'grid size-14 place-items-center rounded-full'
+
+export function CallControls({ elapsedSeconds, status, muted, onToggleMute, onSpeaker, onHangup }: CallControlsProps) {
+  return (
+    <div className="flex flex-col items-center gap-3">
+      <div className="text-center">
+        <p className="font-mono text-2xl text-orv-ink" aria-label="Call time">
+          {formatElapsed(elapsedSeconds)}
+        </p>
+        <p className="font-mono text-xs tracking-[0.2em] text-orv-gray">{status.toUpperCase()}</p>
+      </div>
+      <div className="flex items-center gap-5">
+        <button
+          type="button"
+          title="Mute"
+          aria-label="Mute"
+          aria-pressed={muted}
+          onClick={onToggleMute}
+          className={`${ROUND} ${muted ? 'bg-orv-green text-black' : 'bg-orv-raised text-orv-ink hover:bg-orv-line'}`}
+        >
+          {muted ? <MicOff size={22} aria-hidden="true" /> : <Mic size={22} aria-hidden="true" />}
+        </button>
+        <button type="button" title="Use default speaker" aria-label="Use default speaker" onClick={onSpeaker} className={`${ROUND} bg-orv-raised text-orv-ink hover:bg-orv-line`}>
+          <Volume2 size={22} aria-hidden="true" />
+        </button>
+        <button type="button" title="Hang up" aria-label="Hang up" onClick={onHangup} className={`${ROUND} bg-red-600 text-white hover:bg-red-500`}>
+          <PhoneOff size={22} aria-hidden="true" />
+        </button>
+      </div>
+    </div>
+  )
+}

@@ -1,0 +1,51 @@
+import { useEffect, useRef, useState } from 'react'
+import { formatPhoneInput, formatPhoneNumber } from '../../core/phone'
+import type { Contact } from '../../core/records'
+
+export const REVEAL_MS = 5000
+
+export function displayNumber(text: string): string {
+  if (!text) return ''
+  return text.startsWith('+') ? formatPhoneNumber(text) : formatPhoneInput(text)
+}
+
+function nameSize(name: string): string {
+  if (name.length > 18) return 'text-xl'
+  if (name.length > 12) return 'text-2xl'
+  return 'text-3xl'
+}
+
+/** The dialled number, or the matching contact's name with a five-second peek at the number. */
+export function NumberDisplay({ text, contact }: { text: string; contact: Contact | undefined }) {
+  // The reveal belongs to the text and contact it was asked for; a change of either ends it.
+  const [revealed, setRevealed] = useState<{ text: string; contactId: number } | null>(null)
+  const timer = useRef<ReturnType<typeof setTimeout>>(undefined)
+  useEffect(() => () => clearTimeout(timer.current), [])
+
+  const shown = displayNumber(text)
+  const revealing = revealed !== null && contact !== undefined && revealed.text === text && revealed.contactId === contact.id
+
+  if (contact && !revealing) {
+    const reveal = () => {
+      clearTimeout(timer.current)
+      setRevealed({ text, contactId: contact.id })
+      timer.current = setTimeout(() => setRevealed(null), REVEAL_MS)
+    }
+    return (
+      <button
+        type="button"
+        aria-label={`Show phone number for ${contact.name}`}
+        title="Show number for 5 seconds"
+        onClick={reveal}
+        className={`min-w-0 flex-1 truncate text-center font-semibold text-orv-ink ${nameSize(contact.name)}`}
+      >
+        {contact.name}
+      </button>
+    )
+  }
+  return (
+    <output aria-label="Dialed number" className={`min-w-0 flex-1 truncate text-center font-mono text-orv-ink ${shown.length >= 14 ? 'text-2xl' : 'text-3xl'}`}>
+      {shown}
+    </output>
+  )
+}

@@ -1,0 +1,35 @@
+import { queryOptions, useQuery } from '@tanstack/react-query'
+import { queryKeys } from '../core/queryKeys'
+import { useService, type ServiceClient } from '../core/service'
+
+export function contactsQuery(service: ServiceClient) {
+  return queryOptions({ queryKey: queryKeys.contacts(), queryFn: () => service.contacts.list(), retry: false })
+}
+
+/** The address book for matching numbers; empty while loading or failed. */
+export function useContactsList() {
+  const service = useService()
+  return useQuery(contactsQuery(service)).data?.contacts ?? []
+}
+
+export function callHistoryQuery(service: ServiceClient) {
+  return queryOptions({ queryKey: queryKeys.callHistory(), queryFn: () => service.voice.history(), retry: false })
+}
+
+/** Loaded only while the sheet is open; a result younger than the cache's freshness is shown as it is. */
+export function useCallHistory(open: boolean) {
+  const service = useService()
+  return useQuery({ ...callHistoryQuery(service), enabled: open })
+}
+
+export const VOICEMAIL_RELOAD_MS = 30_000
+
+export function voicemailsQuery(service: ServiceClient) {
+  return queryOptions({ queryKey: queryKeys.voicemails(), queryFn: () => service.voicemails.list(), retry: false })
+}
+
+export function useVoicemails() {
+  const service = useService()
+  // The reload interval is skipped while the page is hidden (the cache's default).
+  return useQuery({ ...voicemailsQuery(service), refetchInterval: VOICEMAIL_RELOAD_MS, refetchIntervalInBackground: false })
+}
