@@ -63,8 +63,8 @@ export const fake = {
   seed: (data) => control('POST', 'seed', data),
   /** A valid token for a user, minted without a recorded request. */
   token: async (username) => (await control('POST', 'token', { username })).token,
-  /** Every API request received since the last reset, preflights included. */
-  requests: async () => (await control('GET', 'requests')).requests,
+  /** Every API request received since the last reset; CORS preflights only with `{ preflights: true }`. */
+  requests: async ({ preflights = false } = {}) => (await control('GET', preflights ? 'requests?preflights' : 'requests')).requests,
   clearRequests: () => control('DELETE', 'requests'),
   /** Makes requests to `path` (and `method`, when given) fail with `status` and `detail`, `times` times (default: always). */
   fail: (rule) => control('POST', 'fail', rule),
@@ -110,6 +110,11 @@ export async function signIn(page, username, { persist = true } = {}) {
 /** Opens a preview session on the default build, as "Open app preview" with the login kept does. */
 export async function openPreviewSession(page) {
   await seedStorage(page, targets.preview, { local: { orv_preview_active: 'true' } })
+}
+
+/** The toast on screen (at most one); its title and description are its text. */
+export function shownToast(page) {
+  return page.locator('.orv-toast')
 }
 
 /** Script errors of a page, so a test can assert there were none. */

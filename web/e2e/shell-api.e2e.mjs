@@ -72,7 +72,7 @@ describe('shell against the service', () => {
     await page.goto(`${targets.api}/contacts`)
     await page.getByRole('heading', { name: 'Log in to your number' }).waitFor()
     assert.equal(new URL(page.url()).pathname, '/')
-    assert.deepEqual(await fake.requests(), [])
+    assert.deepEqual(await fake.requests({ preflights: true }), [])
   })
 
   it('sends a member without operator rights from /admin to contacts, with no admin switch', async () => {

@@ -82,7 +82,8 @@ export async function startFakeService({ host = '127.0.0.1', port = 0 } = {}) {
         return json(res, 200, { token })
       }
       case 'GET /__fake/requests':
-        return json(res, 200, { requests })
+        // CORS preflights only on request: tests look for what the client itself sent.
+        return json(res, 200, { requests: url.searchParams.has('preflights') ? requests : requests.filter((r) => r.method !== 'OPTIONS') })
       case 'DELETE /__fake/requests':
         requests = []
         return json(res, 200, { ok: true })
