@@ -44,6 +44,32 @@ export function launchBrowser(extraArgs = []) {
   return chromium.launch({ executablePath: '/usr/bin/chromium', args: [...CHROMIUM_FLAGS, ...extraArgs] })
 }
 
+const SUGGESTION_DISMISSED = 'orv_desktop_companion_suggestion_dismissed_v1'
+
+/**
+ * A fresh browser context (empty storage). The desktop companion suggestion would open as a
+ * modal 900 ms after any frame and hide the page from the test, so it starts dismissed
+ * unless `companionSuggestion: true`. Other options go to Playwright's `newContext`.
+ */
+export async function newContext(browser, { companionSuggestion = false, ...options } = {}) {
+  const context = await browser.newContext(options)
+  if (!companionSuggestion) {
+    await context.addInitScript((key) => {
+      try {
+        localStorage.setItem(key, '1')
+      } catch {
+        // Pages without storage (about:blank) have nothing to dismiss.
+      }
+    }, SUGGESTION_DISMISSED)
+  }
+  return context
+}
+
+/** A page in its own fresh context (see `newContext`); closing the page's context closes both. */
+export async function newPage(browser, options) {
+  return (await newContext(browser, options)).newPage()
+}
+
 async function control(method, path, body) {
   const response = await fetch(`${targets.fake}/__fake/${path}`, {
     method,

@@ -1,6 +1,6 @@
 import { after, before, beforeEach, describe, it } from 'node:test'
 import assert from 'node:assert/strict'
-import { PASSWORD, fake, launchBrowser, seedStorage, signIn, storageOf, targets } from './fixtures.mjs'
+import { PASSWORD, fake, launchBrowser, newContext, seedStorage, signIn, storageOf, targets } from './fixtures.mjs'
 
 const framed = (page) => page.getByRole('navigation', { name: 'Primary' }).waitFor()
 
@@ -23,7 +23,7 @@ describe('shell against the service', () => {
   after(() => browser?.close())
   beforeEach(async () => {
     await context?.close()
-    context = await browser.newContext()
+    context = await newContext(browser)
     page = await context.newPage()
     await fake.reset()
   })

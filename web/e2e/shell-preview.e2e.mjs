@@ -1,7 +1,7 @@
 /* global window -- used inside the page */
 import { after, before, describe, it } from 'node:test'
 import assert from 'node:assert/strict'
-import { collectPageErrors, launchBrowser, openPreviewSession, targets } from './fixtures.mjs'
+import { collectPageErrors, launchBrowser, newContext, newPage, openPreviewSession, targets } from './fixtures.mjs'
 
 describe('preview in the default build', () => {
   let browser
@@ -11,7 +11,7 @@ describe('preview in the default build', () => {
   after(() => browser?.close())
 
   it('enters through the acknowledgment, lands framed on contacts and stays in the preview on reload', async () => {
-    const page = await browser.newPage()
+    const page = await newPage(browser)
     const errors = collectPageErrors(page)
     await page.goto(`${targets.preview}/?mode=preview`)
     const open = page.getByRole('button', { name: 'Open app preview' })
@@ -30,11 +30,11 @@ describe('preview in the default build', () => {
     assert.equal(new URL(page.url()).pathname, '/contacts')
     assert.equal(new URL(page.url()).searchParams.get('mode'), 'preview')
     assert.deepEqual(errors, [])
-    await page.close()
+    await page.context().close()
   })
 
   it('keeps the preview marker on framed routes and the fragment of the URL', async () => {
-    const page = await browser.newPage()
+    const page = await newPage(browser)
     await openPreviewSession(page)
     await page.goto(`${targets.preview}/settings?mode=preview`)
     await page.getByRole('navigation', { name: 'Primary' }).waitFor()
@@ -42,11 +42,11 @@ describe('preview in the default build', () => {
     await page.waitForURL((url) => url.pathname === '/messages' && url.searchParams.get('mode') === 'preview')
     await page.goto(`${targets.preview}/number`)
     await page.waitForURL((url) => url.pathname === '/settings' && url.hash === '#number' && url.searchParams.get('mode') === 'preview')
-    await page.close()
+    await page.context().close()
   })
 
   it('shows a crash as text on the fatal-error page, running none of its markup', async () => {
-    const context = await browser.newContext()
+    const context = await newContext(browser)
     const page = await context.newPage()
     await openPreviewSession(page)
     // The frame scrolls contacts to the top as it opens; a throwing scroll is a failure in the interface.
@@ -67,7 +67,7 @@ describe('preview in the default build', () => {
   })
 
   it('shows the call-control page for call_surface=1 only inside the desktop host', async () => {
-    const context = await browser.newContext()
+    const context = await newContext(browser)
     const plain = await context.newPage()
     await plain.goto(`${targets.preview}/?call_surface=1`)
     await plain.getByRole('heading', { name: 'Log in to your number' }).waitFor()

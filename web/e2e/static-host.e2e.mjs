@@ -2,7 +2,7 @@ import { after, before, describe, it } from 'node:test'
 import assert from 'node:assert/strict'
 import { readFile } from 'node:fs/promises'
 import { join } from 'node:path'
-import { fake, launchBrowser, openPreviewSession, targets } from './fixtures.mjs'
+import { fake, launchBrowser, newPage, openPreviewSession, targets } from './fixtures.mjs'
 
 describe('static host rules of the build', () => {
   let browser
@@ -12,24 +12,24 @@ describe('static host rules of the build', () => {
   after(() => browser?.close())
 
   it('rewrites a deep link to the page and the client opens it', async () => {
-    const page = await browser.newPage()
+    const page = await newPage(browser)
     await openPreviewSession(page)
     const response = await page.goto(`${targets.preview}/messages/%2B13125550142?mode=preview`)
     assert.equal(response.status(), 200)
     assert.equal(await response.headerValue('content-type'), 'text/html; charset=utf-8')
     await page.getByRole('navigation', { name: 'Primary' }).waitFor()
     assert.equal(new URL(page.url()).pathname, '/messages/%2B13125550142')
-    await page.close()
+    await page.context().close()
   })
 
   it('answers an unknown path with the not-found page and status 404', async () => {
-    const page = await browser.newPage()
+    const page = await newPage(browser)
     const response = await page.goto(`${targets.preview}/no/such/place`)
     assert.equal(response.status(), 404)
     assert.equal(await page.title(), 'Not found | Orvane')
     await page.getByRole('heading', { name: 'Not found' }).waitFor()
     assert.equal(await page.getByRole('link', { name: 'Return to Orvane' }).getAttribute('href'), '/')
-    await page.close()
+    await page.context().close()
   })
 
   it('sends the security headers everywhere and revalidation rules for scripts and the worker', async () => {
@@ -55,7 +55,7 @@ describe('static host rules of the build', () => {
 
   it('runs the API-mode client under its own content security policy', async () => {
     await fake.reset()
-    const page = await browser.newPage()
+    const page = await newPage(browser)
     const violations = []
     page.on('console', (message) => {
       if (/Content Security Policy/i.test(message.text())) violations.push(message.text())
@@ -67,6 +67,6 @@ describe('static host rules of the build', () => {
     await page.getByRole('button', { name: 'Log in' }).click()
     await page.getByRole('alert').waitFor()
     assert.deepEqual(violations, [])
-    await page.close()
+    await page.context().close()
   })
 })
