@@ -47,6 +47,18 @@ describe('SettingsScreen', () => {
     expect(document.getElementById('number')).toHaveTextContent('Your line is ready.')
   })
 
+  it('brings the number section into view for /settings#number', () => {
+    // jsdom lays nothing out and has no scrollIntoView of its own.
+    const scrolled: Element[] = []
+    Element.prototype.scrollIntoView = function (this: Element) {
+      scrolled.push(this)
+    }
+    const mine = vi.fn(async () => numberStatus())
+    renderScreen(<SettingsScreen />, { service: fakeService('api', { numbers: { mine } }), path: '/settings#number' })
+    expect(scrolled).toEqual([document.getElementById('number')])
+    delete (Element.prototype as Partial<Element>).scrollIntoView
+  })
+
   it('resets the preview: data, session keys, cache, number status, toast, then contacts', async () => {
     const user = userEvent.setup()
     let finish: () => void = () => {}

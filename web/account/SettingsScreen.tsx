@@ -1,6 +1,6 @@
-import { useState } from 'react'
+import { useEffect, useState } from 'react'
 import { useQueryClient } from '@tanstack/react-query'
-import { useNavigate } from 'react-router'
+import { useLocation, useNavigate } from 'react-router'
 import { ChevronRight, Download, Flame, LogOut, RotateCcw, Trash2, TriangleAlert } from 'lucide-react'
 import { clearSessionKeys } from '../core/storage'
 import { useNotify, useSession, useShell } from '../core/shell/context'
@@ -17,8 +17,14 @@ export function SettingsScreen() {
   const notify = useNotify()
   const queryClient = useQueryClient()
   const navigate = useNavigate()
+  const { hash } = useLocation()
   const [aboutOpen, setAboutOpen] = useState(false)
   const [resetting, setResetting] = useState(false)
+
+  // The page renders after the browser looked for the fragment, so /settings#number is followed here.
+  useEffect(() => {
+    if (hash === '#number') document.getElementById('number')?.scrollIntoView({ block: 'start' })
+  }, [hash])
 
   async function reset() {
     setResetting(true)
