@@ -85,7 +85,8 @@ Result<std::uint64_t> Args::id(std::string_view name) const {
   auto member = find(name);
   if (!member) return member.error();
   if (*member == nullptr) return fault(name, "missing");
-  if (!(*member)->is_number_unsigned()) {
+  // Parsed JSON holds non-negative integers as unsigned; values built in C++ may be signed.
+  if (!(*member)->is_number_integer() || (*member)->get<std::int64_t>() < 0) {
     return fault(name, "expected a non-negative integer, found " + describe_json_type(**member));
   }
   return (*member)->get<std::uint64_t>();

@@ -255,6 +255,12 @@ Result<UrlPattern> UrlPattern::parse(std::string_view text) {
   return pattern;
 }
 
+std::string UrlPattern::origin() const {
+  std::string out = scheme_ + "://" + host_;
+  if (port_ != 0 && port_ != default_port(scheme_)) out += ":" + std::to_string(port_);
+  return out;
+}
+
 bool UrlPattern::matches(const Url& url) const {
   return !url.userinfo && url.scheme == scheme_ && url.host == host_ &&
          url.effective_port() == port_ && glob_match(path_glob_, url.path);

@@ -48,6 +48,10 @@ class UrlPattern {
   [[nodiscard]] bool matches(const Url& url) const;
   [[nodiscard]] bool matches(std::string_view url) const;
   [[nodiscard]] const std::string& text() const { return text_; }
+  [[nodiscard]] const std::string& scheme() const { return scheme_; }
+  [[nodiscard]] const std::string& host() const { return host_; }
+  // scheme://host[:port] as a page's location.origin reads, the default port left out.
+  [[nodiscard]] std::string origin() const;
 
  private:
   std::string text_;

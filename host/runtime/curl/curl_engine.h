@@ -1,0 +1,58 @@
+// The fetch bridge's engine over libcurl. One worker thread runs every transfer through a curl
+// multi handle; the UI thread only queues commands for it and receives results through the
+// runtime's UI dispatcher. Nothing of a request or a response is ever logged.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "runtime/http_engine.h"
+#include "runtime/runtime.h"
+
+namespace orvane::runtime {
+
+class CurlEngine final : public HttpEngine {
+ public:
+  CurlEngine(HttpEvents& events, UiDispatcher dispatch, std::string user_agent);
+  CurlEngine(const CurlEngine&) = delete;
+  CurlEngine& operator=(const CurlEngine&) = delete;
+  CurlEngine(CurlEngine&&) = delete;
+  CurlEngine& operator=(CurlEngine&&) = delete;
+  // Stops the worker; transfers still running are abandoned.
+  ~CurlEngine() override;
+
+  void start(TransferId id, HttpRequest request) override;
+  void cancel(TransferId id) override;
+  void set_paused(TransferId id, bool paused) override;
+
+  static HttpEngineFactory factory(UiDispatcher dispatch, std::string user_agent);
+
+ private:
+  struct Start {
+    TransferId id;
+    HttpRequest request;
+  };
+  struct Cancel {
+    TransferId id;
+  };
+  struct Pause {
+    TransferId id;
+    bool paused;
+  };
+  using Command = std::variant<Start, Cancel, Pause>;
+  struct Worker;
+
+  void enqueue(Command command);
+
+  std::mutex mutex_;
+  std::vector<Command> queue_;  // guarded by mutex_
+  bool stopping_ = false;       // guarded by mutex_
+  std::unique_ptr<Worker> worker_;
+  std::thread thread_;
+};
+
+}  // namespace orvane::runtime

@@ -1,0 +1,473 @@
+// Window tests: the real GTK/WebKitGTK backend, started the way the program starts, with
+// loopback servers as the app origin and the API origin. Run under
+// `dbus-run-session -- xvfb-run -a`.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "app/configuration.h"
+#include "app/stack_thread.h"
+#include "app/startup.h"
+#include "assets/brotli_decompress.h"
+#include "runtime/curl/curl_engine.h"
+#include "runtime/gtk/gtk_runtime.h"
+#include "support/loopback_server.h"
+
+namespace orvane {
+namespace {
+
+using runtime::Json;
+using ::testing::HasSubstr;
+using testing::HttpExchange;
+using testing::HttpReply;
+using testing::LoopbackServer;
+
+constexpr auto kWait = std::chrono::seconds(20);
+
+// Lets the test hold the streamed response between its pieces.
+struct Gate {
+  void open() {
+    const std::lock_guard lock(mutex);
+    opened = true;
+    changed.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, kWait, [this] { return opened; });
+  }
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool opened = false;
+};
+
+HttpReply app_page(const HttpExchange& exchange) {
+  const std::string title =
+      exchange.target.starts_with("/?call_surface=1") ? "call control" : "app";
+  return HttpReply{
+      200,
+      "OK",
+      {{"Content-Type", "text/html; charset=utf-8"}},
+      {"<!doctype html><html><head><title>" + title + "</title></head><body>page</body></html>"}};
+}
+
+class Host : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    app = std::make_unique<LoopbackServer>(app_page);
+    foreign_page = std::make_unique<LoopbackServer>(app_page);
+    elsewhere = std::make_unique<LoopbackServer>([](const HttpExchange&) {
+      return HttpReply{200, "OK", {}, {"secret"}};
+    });
+    api = std::make_unique<LoopbackServer>(
+        [this](const HttpExchange& exchange) { return api_reply(exchange); });
+
+    platform = std::make_unique<app::Platform>(app::Platform{
+        .runtime = runtime,
+        .run_on_stack = app::run_on_stack_thread,
+        .http_engine =
+            [](runtime::UiDispatcher dispatch) {
+              return runtime::CurlEngine::factory(std::move(dispatch), "Orvane/test");
+            },
+        .assets = assets::packaged_assets(),
+        .decompress = assets::decompress_brotli,
+        .errors = std::cerr,
+        .register_state = nullptr,
+        .register_commands = nullptr,
+        .setup = nullptr,
+    });
+    auto prepared = app::prepare_host({app->origin(), api->origin(), "voice.test"}, *platform);
+    ASSERT_TRUE(prepared.ok()) << prepared.error().message;
+    host = std::move(*prepared);
+    auto started = runtime.start(host->run_settings);
+    ASSERT_TRUE(started.ok()) << started.error().message;
+  }
+
+  void TearDown() override {
+    stream_gate.open();
+    host.reset();
+  }
+
+  HttpReply api_reply(const HttpExchange& exchange) {
+    if (exchange.target == "/api/stream") {
+      HttpReply reply{200,
+                      "OK",
+                      {{"Content-Type", "text/event-stream"}},
+                      {"data: {\"n\":1}\n\n", "data: {\"n\":2}\n\n", "data: {\"n\":3}\n\n"}};
+      // The second piece waits until the page has read the first: the body really streams.
+      reply.before_piece = [this](std::size_t piece) {
+        if (piece == 1) stream_gate.wait();
+      };
+      return reply;
+    }
+    if (exchange.target == "/api/redirect-out") {
+      return HttpReply{302, "Found", {{"Location", elsewhere->origin() + "/api/leak"}}, {""}};
+    }
+    if (exchange.target == "/api/echo") {
+      const Json echo = {{"method", exchange.method},
+                         {"authorization", exchange.header("authorization")},
+                         {"contentType", exchange.header("content-type")},
+                         {"body", exchange.body}};
+      return HttpReply{
+          200, "OK", {{"Content-Type", "application/json"}, {"X-Echo", "1"}}, {echo.dump()}};
+    }
+    return HttpReply{404, "Not Found", {}, {"{}"}};
+  }
+
+  runtime::gtk::GtkRuntime runtime;
+  std::unique_ptr<app::Platform> platform;
+  std::unique_ptr<app::PreparedHost> host;
+  std::unique_ptr<LoopbackServer> app;
+  std::unique_ptr<LoopbackServer> api;
+  std::unique_ptr<LoopbackServer> elsewhere;
+  std::unique_ptr<LoopbackServer> foreign_page;
+  Gate stream_gate;
+};
+
+Host* host = nullptr;
+
+// Runs the event loop until `done` holds or the wait runs out.
+bool pump_until(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + kWait;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (g_main_context_iteration(nullptr, FALSE) == FALSE)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// The body of an async function, run in the page of a window; its value as JSON.
+Result<Json> page_eval(std::string_view label, const std::string& body) {
+  std::optional<Result<Json>> answer;
+  host->runtime.evaluate(label, body,
+                         [&](Result<Json> result) { answer.emplace(std::move(result)); });
+  if (!pump_until([&] { return answer.has_value(); })) return fail("the page did not answer");
+  return std::move(*answer);
+}
+
+Json page_value(std::string_view label, const std::string& body) {
+  auto value = page_eval(label, body);
+  EXPECT_TRUE(value.ok()) << value.error().message;
+  return value ? *value : Json("(failed)");
+}
+
+// For waiting: whether the body answers true (a failing script simply answers no).
+bool page_holds(std::string_view label, const std::string& body) {
+  auto value = page_eval(label, body);
+  return value.ok() && *value == true;
+}
+
+runtime::gtk::GtkWebWindow& native(std::string_view label) {
+  return *static_cast<runtime::gtk::GtkWebWindow*>(host->runtime.find_window(label));
+}
+
+// Waits for the window's page at `url` to finish loading.
+bool loaded(std::string_view label, const std::string& url) {
+  return pump_until([&] {
+    auto& window = native(label);
+    const gchar* uri = webkit_web_view_get_uri(window.webview());
+    return uri != nullptr && std::string(uri) == url &&
+           webkit_web_view_is_loading(window.webview()) == FALSE;
+  });
+}
+
+runtime::WindowState state_of(std::string_view label) {
+  return host->runtime.find_window(label)->state().value();
+}
+
+// Every command a permitted page may call, with plausible arguments.
+std::vector<std::pair<std::string, Json>> every_command() {
+  std::vector<std::pair<std::string, Json>> calls;
+  for (const std::string& command : app::permitted_commands()) {
+    calls.emplace_back(command, Json{{"rid", 1},
+                                     {"event", "e"},
+                                     {"handler", 1},
+                                     {"method", "GET"},
+                                     {"url", host->api->origin() + "/api/echo"},
+                                     {"snapshot", nullptr}});
+  }
+  return calls;
+}
+
+// A script calling every command through the page's bridge; answers the rejection texts.
+std::string call_every_command_script() {
+  return "const ipc = window.__ORVANE_IPC__; const out = [];"
+         "for (const [cmd, args] of " +
+         Json(every_command()).dump() +
+         ") {"
+         "  try { await ipc.invoke(cmd, args); out.push('allowed ' + cmd); } catch (e) { "
+         "out.push(String(e)); } }"
+         "return out;";
+}
+
+TEST(MainWindow, OpensAt460By760WithTheTitleOrvaneOnTheAppOrigin) {
+  ASSERT_TRUE(loaded("main", host->app->origin() + "/"));
+  const runtime::WindowState state = state_of("main");
+  EXPECT_EQ(state.title, "Orvane");
+  EXPECT_EQ(state.inner_size, (runtime::Size{460, 760}));
+  EXPECT_TRUE(state.visible);
+  EXPECT_TRUE(state.resizable);
+  EXPECT_EQ(page_value("main", "return [window.innerWidth, window.innerHeight];"),
+            Json::array({460, 760}));
+  EXPECT_EQ(page_value("main", "return typeof window.__ORVANE_IPC__;"), "object");
+}
+
+TEST(MainWindow, CannotBeMadeSmallerThan360By560) {
+  GtkWindow* window = native("main").native();
+  gtk_window_resize(window, 200, 200);
+  ASSERT_TRUE(pump_until([] { return page_holds("main", "return window.innerWidth === 360;"); }));
+  EXPECT_EQ(page_value("main", "return [window.innerWidth, window.innerHeight];"),
+            Json::array({360, 560}));
+  EXPECT_EQ(state_of("main").inner_size, (runtime::Size{360, 560}));
+
+  gtk_window_resize(window, 460, 760);
+  ASSERT_TRUE(pump_until([] { return page_holds("main", "return window.innerHeight === 760;"); }));
+}
+
+TEST(MainWindow, HidesOnACloseRequestAndKeepsItsPageWhileTheProcessRuns) {
+  ASSERT_EQ(page_value("main", "window.__kept = 42; return window.__kept;"), 42);
+  gtk_window_close(native("main").native());
+  ASSERT_TRUE(pump_until([] { return !state_of("main").visible; }));
+  EXPECT_NE(host->runtime.find_window("main"), nullptr);
+  EXPECT_FALSE(host->runtime.exit_requested());
+
+  ASSERT_TRUE(host->runtime.find_window("main")->show().ok());
+  ASSERT_TRUE(pump_until([] { return state_of("main").visible; }));
+  EXPECT_EQ(page_value("main", "return window.__kept;"), 42);  // the same page, not reloaded
+}
+
+TEST(FetchBridge, LetsAPageReadAStreamedBodyFromTheApiOrigin) {
+  const std::string url = host->api->origin() + "/api/stream";
+  const Json first =
+      page_value("main",
+                 "const ipc = window.__ORVANE_IPC__;"
+                 "const rid = await ipc.invoke('http_fetch', {method: 'GET', url: '" +
+                     url +
+                     "',"
+                     "  headers: [['Authorization', 'Bearer t0k']], body: null});"
+                     "const head = await ipc.invoke('http_fetch_send', {rid});"
+                     "window.__body = head.rid;"
+                     "const chunk = await ipc.invoke('http_fetch_read_body', {rid: head.rid});"
+                     "return {status: head.status, statusText: head.statusText, url: head.url,"
+                     "  type: head.headers.find(([k]) => k.toLowerCase() === 'content-type')[1], "
+                     "bytes: chunk instanceof Uint8Array,"
+                     "  flag: chunk[chunk.length - 1], text: new "
+                     "TextDecoder().decode(chunk.subarray(0, chunk.length - 1))};");
+  EXPECT_EQ(first["status"], 200);
+  EXPECT_EQ(first["statusText"], "OK");
+  EXPECT_EQ(first["url"], url);
+  EXPECT_EQ(first["type"], "text/event-stream");
+  EXPECT_EQ(first["bytes"], true);
+  EXPECT_EQ(first["flag"], 0);
+  EXPECT_EQ(first["text"], "data: {\"n\":1}\n\n");  // read before the server sent the rest
+
+  host->stream_gate.open();
+  const Json rest = page_value(
+      "main",
+      "const ipc = window.__ORVANE_IPC__; let text = '';"
+      "for (;;) { const chunk = await ipc.invoke('http_fetch_read_body', {rid: window.__body});"
+      "  if (chunk[chunk.length - 1] === 1) return {text, ended: chunk.length === 1};"
+      "  text += new TextDecoder().decode(chunk.subarray(0, chunk.length - 1)); }");
+  EXPECT_EQ(rest["text"], "data: {\"n\":2}\n\ndata: {\"n\":3}\n\n");
+  EXPECT_EQ(rest["ended"], true);
+  EXPECT_EQ(host->api->exchanges().back().header("authorization"), "Bearer t0k");
+}
+
+TEST(FetchBridge, SendsTheMethodHeadersAndBodyAsGiven) {
+  const Json echo = page_value(
+      "main",
+      "const ipc = window.__ORVANE_IPC__;"
+      "const rid = await ipc.invoke('http_fetch', {method: 'POST', url: '" +
+          host->api->origin() +
+          "/api/echo',"
+          "  headers: [['Content-Type', 'application/json']], body: Array.from(new "
+          "TextEncoder().encode('{\"a\":1}'))});"
+          "const head = await ipc.invoke('http_fetch_send', {rid}); let text = '';"
+          "for (;;) { const c = await ipc.invoke('http_fetch_read_body', {rid: head.rid});"
+          "  if (c[c.length - 1] === 1) break; text += new TextDecoder().decode(c.subarray(0, "
+          "c.length - 1)); }"
+          "return JSON.parse(text);");
+  EXPECT_EQ(echo, (Json{{"method", "POST"},
+                        {"authorization", ""},
+                        {"contentType", "application/json"},
+                        {"body", "{\"a\":1}"}}));
+}
+
+TEST(FetchBridge, RefusesEveryOtherAddressAndSendsItNothing) {
+  const std::string other = host->elsewhere->origin();
+  const std::string api_port = std::to_string(host->api->port());
+  const std::vector<std::string> urls = {
+      other + "/api/x",
+      "http://127.0.0.1:" + api_port + "@127.0.0.1:" + std::to_string(host->elsewhere->port()) +
+          "/",
+      "http://localhost:" + std::to_string(host->elsewhere->port()) + "/api/x",
+      "https://127.0.0.1:" + api_port + "/api/x",
+  };
+  const Json refusals = page_value(
+      "main",
+      "const out = [];"
+      "for (const url of " +
+          Json(urls).dump() +
+          ") {"
+          "  try { await window.__ORVANE_IPC__.invoke('http_fetch', {method: 'GET', url}); "
+          "out.push('sent ' + url); }"
+          "  catch (e) { out.push(String(e)); } }"
+          "const rid = await window.__ORVANE_IPC__.invoke('http_fetch', {method: 'GET', url: '" +
+          host->api->origin() +
+          "/api/redirect-out'});"
+          "try { await window.__ORVANE_IPC__.invoke('http_fetch_send', {rid}); "
+          "out.push('followed'); }"
+          "catch (e) { out.push(String(e)); }"
+          "return out;");
+  ASSERT_EQ(refusals.size(), urls.size() + 1);
+  for (std::size_t i = 0; i < urls.size(); ++i) {
+    EXPECT_THAT(refusals[i].get<std::string>(),
+                HasSubstr("invalid argument url of command http_fetch"))
+        << urls[i];
+  }
+  EXPECT_EQ(refusals.back(), "redirect outside the fetch scope was refused");
+  EXPECT_EQ(host->elsewhere->requests(), 0);
+}
+
+TEST(Permissions, RefuseEveryCommandToAPageAtAnotherOrigin) {
+  const std::string foreign = host->foreign_page->origin() + "/";
+  ASSERT_TRUE(page_eval("main", "location.href = '" + foreign + "'; return null;").ok());
+  ASSERT_TRUE(loaded("main", foreign));
+  EXPECT_EQ(page_value("main", "return typeof window.__ORVANE_IPC__;"), "undefined");
+
+  // The page goes straight to the message channel, even with the run's token in hand.
+  const Json answers =
+      page_value("main",
+                 "const out = []; const channel = window.webkit.messageHandlers.orvane;"
+                 "for (const [cmd, args] of " +
+                     Json(every_command()).dump() +
+                     ") {"
+                     "  for (const token of ['guess', " +
+                     Json(host->runtime.bridge_token()).dump() +
+                     "]) {"
+                     "    out.push(JSON.parse(await channel.postMessage(JSON.stringify({token, "
+                     "cmd, args})))); } }"
+                     "return out;");
+  ASSERT_EQ(answers.size(), 2 * app::permitted_commands().size());
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    ASSERT_TRUE(answers[i].contains("err")) << answers[i];
+    EXPECT_THAT(answers[i]["err"].get<std::string>(),
+                HasSubstr(i % 2 == 0 ? "did not come through the host's bridge"
+                                     : "not allowed from this page's origin"));
+  }
+  EXPECT_EQ(host->elsewhere->requests(), 0);
+
+  ASSERT_TRUE(
+      page_eval("main", "location.href = '" + host->app->origin() + "/'; return null;").ok());
+  ASSERT_TRUE(loaded("main", host->app->origin() + "/"));
+}
+
+TEST(Permissions, RefuseEveryCommandToAWindowWithAnotherLabel) {
+  runtime::WindowSettings settings;
+  settings.label = "other";
+  settings.url = host->app->origin() + "/";
+  settings.title = "other";
+  settings.inner_size = {300, 300};
+  ASSERT_TRUE(host->runtime.create_window(settings).ok());
+  ASSERT_TRUE(loaded("other", settings.url));
+  const Json answers = page_value("other", call_every_command_script());
+  ASSERT_EQ(answers.size(), app::permitted_commands().size());
+  for (const Json& answer : answers)
+    EXPECT_THAT(answer.get<std::string>(), HasSubstr("is not allowed in window other"));
+}
+
+TEST(EventBridge, DeliversAnEmittedEventToEveryListeningPageUntilItUnlistens) {
+  runtime::WindowSettings settings;
+  settings.label = "call-control";
+  settings.url = host->app->origin() + "/?call_surface=1";
+  settings.title = "Orvane call";
+  settings.inner_size = {340, 230};
+  settings.visible = false;  // a hidden window's page runs too
+  ASSERT_TRUE(host->runtime.create_window(settings).ok());
+  ASSERT_TRUE(loaded("call-control", settings.url));
+
+  const std::string listen =
+      "window.__got = []; const ipc = window.__ORVANE_IPC__;"
+      "const id = ipc.callback((payload) => window.__got.push(payload));"
+      "await ipc.invoke('event_listen', {event: 'call-surface:snapshot', handler: id});"
+      "window.__stop = () => ipc.invoke('event_unlisten', {event: 'call-surface:snapshot', "
+      "handler: id});"
+      "return id;";
+  ASSERT_TRUE(page_value("main", listen).is_number());
+  ASSERT_TRUE(page_value("call-control", listen).is_number());
+
+  const Json snapshot = {{"id", "c1"}, {"remoteNumber", "+13125550142"}, {"startedAt", nullptr}};
+  ASSERT_TRUE(host->runtime.emit("call-surface:snapshot", snapshot).ok());
+  ASSERT_TRUE(host->runtime.emit("call-surface:action", "hangup").ok());  // nobody listens to it
+  ASSERT_TRUE(
+      pump_until([] { return page_holds("call-control", "return window.__got.length === 1;"); }));
+  ASSERT_TRUE(pump_until([] { return page_holds("main", "return window.__got.length === 1;"); }));
+  EXPECT_EQ(page_value("main", "return window.__got;"), Json::array({snapshot}));
+  EXPECT_EQ(page_value("call-control", "return window.__got;"), Json::array({snapshot}));
+
+  ASSERT_TRUE(page_eval("call-control", "await window.__stop(); return null;").ok());
+  ASSERT_TRUE(page_value("main",
+                         "await window.__ORVANE_IPC__.invoke('event_emit', {event: "
+                         "'call-surface:snapshot', payload: 'second'});"
+                         "return null;")
+                  .is_null());
+  ASSERT_TRUE(pump_until([] { return page_holds("main", "return window.__got.length === 2;"); }));
+  EXPECT_EQ(page_value("main", "return window.__got[1];"), "second");
+  EXPECT_EQ(page_value("call-control", "return window.__got.length;"), 1);
+}
+
+// The client has rendered over the page's loading placeholder.
+constexpr const char* kClientRendered =
+    "const root = document.getElementById('root');"
+    "return !!root && root.children.length > 0 && !root.textContent.includes('Loading Orvane');";
+
+TEST(PackagedClient, LoadsAtTheLocalOriginUnderTheContentSecurityPolicy) {
+  runtime::WindowSettings settings;
+  settings.label = "packaged";
+  settings.url = "orvane://localhost/";
+  settings.title = "packaged";
+  settings.inner_size = {460, 760};
+  ASSERT_TRUE(host->runtime.create_window(settings).ok());
+  ASSERT_TRUE(loaded("packaged", settings.url));
+  EXPECT_EQ(page_value("packaged", "return [location.origin, isSecureContext];"),
+            Json::array({"orvane://localhost", true}));
+  EXPECT_EQ(page_value("packaged", "return typeof window.__ORVANE_IPC__;"), "object");
+  EXPECT_TRUE(pump_until([] { return page_holds("packaged", kClientRendered); }));
+  EXPECT_THAT(page_value("packaged", "return document.body.textContent;").get<std::string>(),
+              ::testing::Not(HasSubstr("Orvane crashed")));
+  // The policy came with the page: it has no 'unsafe-eval'.
+  EXPECT_EQ(
+      page_value("packaged", "try { eval('1'); return 'evaluated'; } catch (e) { return e.name; }"),
+      "EvalError");
+}
+
+TEST(PackagedClient, ShowsTheClientForADeepLinkAndTheNotFoundPageForAnUnknownPath) {
+  WebKitWebView* view = native("packaged").webview();
+  webkit_web_view_load_uri(view, "orvane://localhost/messages/12");
+  ASSERT_TRUE(loaded("packaged", "orvane://localhost/messages/12"));
+  const Json page = page_value(
+      "packaged",
+      "return [document.title, !!document.querySelector('script[src*=\"/assets/app.js\"]')];");
+  EXPECT_EQ(page[1], true);
+  EXPECT_TRUE(pump_until([] { return page_holds("packaged", kClientRendered); }));
+
+  webkit_web_view_load_uri(view, "orvane://localhost/no/such/place");
+  ASSERT_TRUE(loaded("packaged", "orvane://localhost/no/such/place"));
+  EXPECT_EQ(page_value("packaged", "return document.title;"), "Not found | Orvane");
+}
+
+}  // namespace
+}  // namespace orvane
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  orvane::host = new orvane::Host();
+  ::testing::AddGlobalTestEnvironment(orvane::host);  // gtest owns it from here
+  return RUN_ALL_TESTS();
+}
