@@ -2,8 +2,7 @@ import { describe, expect, it, vi } from 'vitest'
 import { screen, waitFor } from '@testing-library/react'
 import { useLocation } from 'react-router'
 import { AppRoutes } from './AppRoutes'
-import { SessionProvider } from './SessionProvider'
-import { Toaster } from './Toaster'
+import { ShellProviders } from './AppShell'
 import { fakeService, member, numberStatus, operator } from './testing/fakeService'
 import { renderWithService } from './testing/renderShell'
 import type { User } from '../records'
@@ -29,12 +28,10 @@ function open(service: ReturnType<typeof fakeService>, url: string) {
   return renderWithService(
     service,
     url,
-    <SessionProvider>
-      <Toaster>
-        <AppRoutes />
-        <History />
-      </Toaster>
-    </SessionProvider>,
+    <ShellProviders>
+      <AppRoutes />
+      <History />
+    </ShellProviders>,
   )
 }
 

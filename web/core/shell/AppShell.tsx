@@ -1,3 +1,4 @@
+import type { ReactNode } from 'react'
 import { BrowserRouter } from 'react-router'
 import { CallSurfacePublisher } from '../../voice/CallSurfacePublisher'
 import { VoiceProvider } from '../../voice/VoiceProvider'
@@ -5,19 +6,25 @@ import { AppRoutes } from './AppRoutes'
 import { SessionProvider } from './SessionProvider'
 import { Toaster } from './Toaster'
 
-/** The application around the screens, from the outside in. */
+/** Everything between the router and the routes, from the outside in. */
+export function ShellProviders({ children }: { children: ReactNode }) {
+  return (
+    <SessionProvider>
+      <VoiceProvider>
+        <Toaster>
+          <CallSurfacePublisher>{children}</CallSurfacePublisher>
+        </Toaster>
+      </VoiceProvider>
+    </SessionProvider>
+  )
+}
+
 export function AppShell() {
   return (
     <BrowserRouter>
-      <SessionProvider>
-        <VoiceProvider>
-          <Toaster>
-            <CallSurfacePublisher>
-              <AppRoutes />
-            </CallSurfacePublisher>
-          </Toaster>
-        </VoiceProvider>
-      </SessionProvider>
+      <ShellProviders>
+        <AppRoutes />
+      </ShellProviders>
     </BrowserRouter>
   )
 }
