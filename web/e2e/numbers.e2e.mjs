@@ -1,9 +1,6 @@
 import { after, before, describe, it } from 'node:test'
 import assert from 'node:assert/strict'
-import { collectPageErrors, fake, launchBrowser, seedStorage, signIn, targets } from './fixtures.mjs'
-
-// The companion suggestion would cover these journeys; it has its own in settings.e2e.mjs.
-const SUGGESTION_DISMISSED = { orv_desktop_companion_suggestion_dismissed_v1: '1' }
+import { collectPageErrors, fake, launchBrowser, newContext, seedStorage, signIn, targets } from './fixtures.mjs'
 
 describe('number management', () => {
   let browser
@@ -13,10 +10,10 @@ describe('number management', () => {
   after(() => browser?.close())
 
   it('burns the fictional number through the dialog, then orders another by area code', async () => {
-    const context = await browser.newContext()
+    const context = await newContext(browser)
     const page = await context.newPage()
     const errors = collectPageErrors(page)
-    await seedStorage(page, targets.preview, { local: { orv_preview_active: 'true', ...SUGGESTION_DISMISSED } })
+    await seedStorage(page, targets.preview, { local: { orv_preview_active: 'true' } })
     await page.goto(`${targets.preview}/number`)
     await page.waitForURL((url) => url.pathname === '/settings' && url.hash === '#number')
     const section = page.locator('#number')
@@ -48,10 +45,9 @@ describe('number management', () => {
 
   it('shows a refused burn in the dialog, then releases the number at the service', async () => {
     await fake.reset()
-    const context = await browser.newContext()
+    const context = await newContext(browser)
     const page = await context.newPage()
     await signIn(page, 'river')
-    await seedStorage(page, targets.api, { local: SUGGESTION_DISMISSED })
     await fake.fail({ method: 'POST', path: '/api/numbers/burn', status: 409, detail: 'Burn cooldown is active.', times: 1 })
     await page.goto(`${targets.api}/settings#number`)
     const section = page.locator('#number')

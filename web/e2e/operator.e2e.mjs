@@ -1,6 +1,6 @@
 import { after, before, beforeEach, describe, it } from 'node:test'
 import assert from 'node:assert/strict'
-import { collectPageErrors, fake, launchBrowser, seedStorage, signIn, targets } from './fixtures.mjs'
+import { collectPageErrors, fake, launchBrowser, newContext, signIn, targets } from './fixtures.mjs'
 
 describe('operator console against the service', () => {
   let browser
@@ -13,10 +13,9 @@ describe('operator console against the service', () => {
   beforeEach(async () => {
     await context?.close()
     await fake.reset()
-    context = await browser.newContext()
+    context = await newContext(browser)
     page = await context.newPage()
     await signIn(page, 'ops')
-    await seedStorage(page, targets.api, { local: { orv_desktop_companion_suggestion_dismissed_v1: '1' } })
   })
   after(() => context?.close())
 

@@ -1,7 +1,7 @@
 /* global document, MutationObserver, window -- used inside the page */
 import { after, before, beforeEach, describe, it } from 'node:test'
 import assert from 'node:assert/strict'
-import { PASSWORD, collectPageErrors, fake, launchBrowser, seedStorage, signIn, storageOf, targets } from './fixtures.mjs'
+import { PASSWORD, collectPageErrors, fake, launchBrowser, newContext, seedStorage, signIn, storageOf, targets } from './fixtures.mjs'
 
 const DISMISSED_KEY = 'orv_desktop_companion_suggestion_dismissed_v1'
 const framed = (page) => page.getByRole('navigation', { name: 'Primary' }).waitFor()
@@ -14,10 +14,9 @@ describe('settings in the preview', () => {
   after(() => browser?.close())
 
   async function previewPage({ suggestion = false } = {}) {
-    const context = await browser.newContext()
+    const context = await newContext(browser, { companionSuggestion: suggestion })
     const page = await context.newPage()
-    const local = { orv_preview_active: 'true', ...(suggestion ? {} : { [DISMISSED_KEY]: '1' }) }
-    await seedStorage(page, targets.preview, { local })
+    await seedStorage(page, targets.preview, { local: { orv_preview_active: 'true' } })
     return { context, page }
   }
 
@@ -105,7 +104,8 @@ describe('settings in the preview', () => {
   })
 
   it('never offers the companion to a phone browser', async () => {
-    const context = await browser.newContext({
+    const context = await newContext(browser, {
+      companionSuggestion: true,
       userAgent: 'Mozilla/5.0 (iPhone; CPU iPhone OS 18_0 like Mac OS X) AppleWebKit/605.1.15 Mobile/15E148',
       hasTouch: true,
       isMobile: true,
@@ -136,10 +136,10 @@ describe('settings against the service', () => {
       contacts: [{ username: 'wren', name: 'Ilse Varga', phone_number: '+13125550188' }],
       messages: [{ username: 'wren', remote_number: '+13125550188', direction: 'inbound', body: 'Only wren may read this.' }],
     })
-    const context = await browser.newContext()
+    const context = await newContext(browser)
     const page = await context.newPage()
     await signIn(page, 'river')
-    await seedStorage(page, targets.api, { local: { [DISMISSED_KEY]: '1' }, session: { orv_compose_body: 'river was typing' } })
+    await seedStorage(page, targets.api, { session: { orv_compose_body: 'river was typing' } })
     await page.goto(`${targets.api}/messages`)
     await page.getByText('Yes, see you at six.').first().waitFor()
 
