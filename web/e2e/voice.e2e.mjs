@@ -1,0 +1,184 @@
+import { after, before, beforeEach, describe, it } from 'node:test'
+import assert from 'node:assert/strict'
+import { collectPageErrors, fake, launchBrowser, openPreviewSession, seedStorage, signIn, targets } from './fixtures.mjs'
+
+const COMPANION_DISMISSED = { orv_desktop_companion_suggestion_dismissed_v1: '1' }
+
+async function dialledText(page) {
+  return page.evaluate(() => sessionStorage.getItem('orv_dialer_number') ?? '')
+}
+
+async function press(page, digits) {
+  for (const digit of digits) await page.getByRole('button', { name: `Dial ${digit}`, exact: true }).click()
+}
+
+describe('calling in the preview', () => {
+  let browser
+  let context
+  let page
+  let errors
+  before(async () => {
+    browser = await launchBrowser()
+  })
+  after(() => browser?.close())
+  beforeEach(async () => {
+    await context?.close()
+    context = await browser.newContext({ viewport: { width: 1280, height: 800 } })
+    page = await context.newPage()
+    errors = collectPageErrors(page)
+    await openPreviewSession(page)
+    await seedStorage(page, targets.preview, { local: COMPANION_DISMISSED })
+  })
+
+  it('enables calling without a request, connects a call with the dock, and lists it after the hang-up', async () => {
+    await page.goto(`${targets.preview}/dialer?mode=preview`)
+    const enable = page.getByRole('button', { name: 'Enable calling' })
+    await enable.waitFor()
+    const requests = []
+    page.on('request', (request) => requests.push(request.url()))
+    await enable.click()
+    await page.getByRole('button', { name: 'Start call' }).waitFor()
+    assert.deepEqual(requests, [])
+
+    await press(page, '3125550100')
+    await page.getByRole('button', { name: 'Start call' }).click()
+    const dock = page.getByRole('region', { name: 'Active call' })
+    await dock.getByText('(312) 555-0100').or(dock.getByText('+13125550100')).first().waitFor()
+    await dock.getByText(/^Connected/).waitFor()
+    await page.getByLabel('Call time').getByText('0:01').waitFor()
+    await page.getByRole('button', { name: 'Hang up', exact: true }).click()
+    await dock.waitFor({ state: 'detached' })
+    assert.equal(await page.evaluate(() => localStorage.getItem('orv_active_call_surface_v1')), null)
+
+    await page.getByRole('button', { name: 'Open call history' }).click()
+    const rows = page.getByRole('region', { name: 'Call history list' }).getByRole('listitem')
+    await rows.first().waitFor()
+    assert.match(await rows.first().innerText(), /\(312\) 555-0100/)
+    // Nothing of the provider's SDK was ever fetched in the preview.
+    assert.equal(requests.filter((url) => /\/assets\/(?!app\.)[^/]+\.js/.test(url)).length, 0)
+    assert.deepEqual(errors, [])
+  })
+
+  it('deletes one character at once on a held backspace, then keeps deleting until released', async () => {
+    await seedStorage(page, targets.preview, { session: { orv_dialer_number: '31255501429' } })
+    await page.goto(`${targets.preview}/dialer?mode=preview`)
+    const backspace = page.getByRole('button', { name: 'Backspace number' })
+    const box = await backspace.boundingBox()
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2)
+    await page.mouse.down()
+    assert.equal(await dialledText(page), '3125550142')
+    await page.waitForFunction(() => (sessionStorage.getItem('orv_dialer_number') ?? '').length <= 7)
+    await page.mouse.up()
+    const released = await dialledText(page)
+    await page.waitForTimeout(300)
+    assert.equal(await dialledText(page), released)
+    assert.ok(released.length >= 1 && '3125550142'.startsWith(released))
+    assert.deepEqual(errors, [])
+  })
+})
+
+describe('voicemail against the service', () => {
+  let browser
+  let context
+  let page
+  let errors
+  before(async () => {
+    browser = await launchBrowser()
+  })
+  after(() => browser?.close())
+  beforeEach(async () => {
+    await context?.close()
+    context = await browser.newContext({ viewport: { width: 1280, height: 800 } })
+    page = await context.newPage()
+    errors = collectPageErrors(page)
+    await fake.reset()
+    await fake.seed({
+      voicemails: [
+        { username: 'river', remote_number: '+13125550177', duration_seconds: 31 },
+        { username: 'river', remote_number: '+13125550188', duration_seconds: 9, read_at: new Date().toISOString() },
+      ],
+    })
+    await seedStorage(page, targets.api, { local: COMPANION_DISMISSED })
+    await signIn(page, 'river')
+  })
+
+  const row = (number) => page.getByRole('listitem').filter({ hasText: number })
+
+  it('plays an unread voicemail, marks it read and reloads the list without its dot', async () => {
+    await page.goto(`${targets.api}/voicemail`)
+    const unread = row('(312) 555-0177')
+    await unread.getByTitle('Unread').waitFor()
+    assert.equal(await row('(312) 555-0188').getByTitle('Unread').count(), 0)
+    await fake.clearRequests()
+
+    await unread.getByRole('button', { name: 'Play voicemail' }).click()
+    await fake.waitForRequest((r) => r.method === 'POST' && /^\/api\/voicemails\/\d+\/read$/.test(r.path))
+    await unread.getByTitle('Unread').waitFor({ state: 'detached' })
+    const seen = await fake.requests()
+    assert.ok(seen.some((r) => r.method === 'GET' && /^\/api\/voicemails\/\d+\/audio$/.test(r.path)))
+    assert.ok(seen.some((r) => r.method === 'GET' && r.path === '/api/voicemails'))
+    assert.deepEqual(errors, [])
+  })
+
+  it('disables every delete button until a delete settles', async () => {
+    await page.goto(`${targets.api}/voicemail`)
+    await row('(312) 555-0177').waitFor()
+    let release
+    const held = new Promise((resolve) => (release = resolve))
+    await page.route(/\/api\/voicemails\/\d+$/, async (route) => {
+      await held
+      await route.continue()
+    })
+    await row('(312) 555-0177').getByRole('button', { name: 'Delete voicemail' }).click()
+    const buttons = page.getByRole('button', { name: 'Delete voicemail' })
+    await page.waitForFunction(() => [...document.querySelectorAll('button[aria-label="Delete voicemail"]')].every((b) => b.disabled))
+    assert.equal(await buttons.count(), 2)
+    release()
+    await row('(312) 555-0177').waitFor({ state: 'detached' })
+    assert.equal(await buttons.count(), 1)
+    assert.equal(await buttons.first().isEnabled(), true)
+    assert.deepEqual(errors, [])
+  })
+})
+
+describe('calling against the service, up to the provider', () => {
+  let browser
+  let context
+  let page
+  let errors
+  before(async () => {
+    // A fake microphone: the engine holds one before it asks for a voice token.
+    browser = await launchBrowser(['--use-fake-device-for-media-stream'])
+  })
+  after(() => browser?.close())
+  beforeEach(async () => {
+    await context?.close()
+    context = await browser.newContext({ viewport: { width: 1280, height: 800 }, permissions: ['microphone'] })
+    page = await context.newPage()
+    errors = collectPageErrors(page)
+    await fake.reset()
+    await seedStorage(page, targets.api, { local: COMPANION_DISMISSED })
+    await signIn(page, 'river')
+  })
+
+  it('loads the SDK only on "Enable calling", reaches the relay and reports the time limit', async () => {
+    const scripts = []
+    const sockets = []
+    page.on('request', (request) => request.resourceType() === 'script' && scripts.push(new URL(request.url()).pathname))
+    page.on('websocket', (socket) => sockets.push(socket.url()))
+    await page.goto(`${targets.api}/dialer`)
+    await page.getByRole('button', { name: 'Enable calling' }).click()
+    await page.getByRole('button', { name: 'Getting calling ready' }).waitFor()
+    assert.deepEqual(scripts, ['/assets/app.js'])
+    await fake.waitForRequest((r) => r.method === 'POST' && r.path === '/api/voice/token')
+
+    // The relay cannot be reached from here: the SDK keeps trying until the engine's 15 s limit.
+    const banner = page.getByRole('alert')
+    await banner.getByText('SignalWire connection timed out. Tap Enable calling to retry.').waitFor({ timeout: 20_000 })
+    await page.getByRole('button', { name: 'Enable calling' }).waitFor()
+    assert.equal(scripts.length, 2)
+    assert.equal(scripts.filter((path) => path === '/assets/app.js').length, 1)
+    assert.ok(sockets.some((url) => url.startsWith('wss://')))
+    assert.deepEqual(errors, [])
+  })
+})
