@@ -4,6 +4,7 @@
 import { createServer } from 'node:http'
 import { readFile, stat } from 'node:fs/promises'
 import { extname, join, normalize, sep } from 'node:path'
+import { listenOnLoopback } from './loopback.mjs'
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -68,7 +69,6 @@ export async function startStaticServer({ root, host = '127.0.0.1', port = 0 }) 
   root = normalize(root)
   const headerRules = parseHeaders(await readOptional(join(root, '_headers')))
   const redirects = parseRedirects(await readOptional(join(root, '_redirects')))
-  const served = []
 
   async function resolve(path) {
     if (RULE_FILES.has(path)) return { status: 404, file: await fileAt(root, '/404.html') }
@@ -91,7 +91,6 @@ export async function startStaticServer({ root, host = '127.0.0.1', port = 0 }) 
       } catch {
         path = url.pathname
       }
-      served.push(`${req.method} ${url.pathname}`)
       for (const rule of headerRules) {
         if (matches(rule.pattern, url.pathname)) for (const [name, value] of rule.headers) res.setHeader(name, value)
       }
@@ -105,19 +104,5 @@ export async function startStaticServer({ root, host = '127.0.0.1', port = 0 }) 
       res.writeHead(500, { 'Content-Type': 'text/plain' }).end(String(error))
     }
   })
-  await new Promise((resolve, reject) => {
-    server.once('error', reject)
-    server.listen(port, host, resolve)
-  })
-  const address = server.address()
-  return {
-    url: `http://${host}:${address.port}`,
-    port: address.port,
-    /** Every request line served so far, for tests that check what reached the host. */
-    served,
-    async close() {
-      server.closeAllConnections()
-      await new Promise((resolve) => server.close(resolve))
-    },
-  }
+  return listenOnLoopback(server, { host, port })
 }

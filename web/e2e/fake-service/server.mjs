@@ -2,6 +2,7 @@
 // stream from in-memory data, every request recorded, and a control API under /__fake for
 // tests to seed data, read what the client sent, script failures and push events.
 import { createServer } from 'node:http'
+import { listenOnLoopback } from '../loopback.mjs'
 import { Refusal, routes } from './api.mjs'
 import { defaultState, emptyState, seed } from './state.mjs'
 
@@ -160,18 +161,11 @@ export async function startFakeService({ host = '127.0.0.1', port = 0 } = {}) {
       if (!res.headersSent) json(res, 500, { detail: String(error?.message ?? error) })
     })
   })
-  await new Promise((resolve, reject) => {
-    server.once('error', reject)
-    server.listen(port, host, resolve)
-  })
-  const address = server.address()
-  return {
-    url: `http://${host}:${address.port}`,
-    port: address.port,
-    async close() {
+  return listenOnLoopback(server, {
+    host,
+    port,
+    beforeClose: () => {
       for (const res of streams) res.end()
-      server.closeAllConnections()
-      await new Promise((resolve) => server.close(resolve))
     },
-  }
+  })
 }
