@@ -58,13 +58,10 @@ export function DialerScreen() {
   const now = useSecondClock(connectedAt !== null)
   useScrollTopOnEnter()
 
-  const prompt = voice.incomingCall && (
-    <IncomingCallPrompt number={voice.incomingNumber} onAnswer={() => void voice.answer()} onDecline={() => void voice.reject()} />
-  )
   if (!mine) {
+    // Only placeholders until the number status is known; the call dock still offers an offered call.
     return (
       <div className="flex flex-col gap-4 pt-6" aria-busy="true">
-        {prompt}
         <div className="h-5 w-40 animate-pulse rounded bg-orv-raised" />
         <div className="h-96 animate-pulse rounded-3xl bg-orv-raised" />
       </div>
@@ -101,7 +98,9 @@ export function DialerScreen() {
 
   return (
     <div className="flex flex-col gap-4 pt-4" style={KEY_SIZE}>
-      {prompt}
+      {voice.incomingCall && (
+        <IncomingCallPrompt number={voice.incomingNumber} onAnswer={() => void voice.answer()} onDecline={() => void voice.reject()} />
+      )}
       <CallHistorySheet open={historyOpen} contacts={contacts} onClose={() => setHistoryOpen(false)} onCallBack={callBack} />
       <h1 className="sr-only">Call</h1>
       {unavailable ? (
