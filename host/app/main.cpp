@@ -9,10 +9,13 @@
 #include "assets/brotli_decompress.h"
 #include "runtime/curl/curl_engine.h"
 #include "runtime/gtk/gtk_runtime.h"
+#include "tray/call_features.h"
 
 int main() {
   using namespace orvane;
   runtime::gtk::GtkRuntime runtime;
+  const app::BuildSettings settings = app::configured_build_settings();
+  tray::CallFeatures calls(runtime, settings.app_origin);
   app::Platform platform{
       .runtime = runtime,
       .run_on_stack = app::run_on_stack_thread,
@@ -25,8 +28,8 @@ int main() {
       .decompress = assets::decompress_brotli,
       .errors = std::cerr,
       .register_state = nullptr,
-      .register_commands = nullptr,
-      .setup = nullptr,
+      .register_commands = [&calls](runtime::Runtime&) { calls.register_commands(); },
+      .setup = [&calls](runtime::AppHandle&) { return calls.create_tray(); },
   };
-  return app::run_host(app::configured_build_settings(), platform);
+  return app::run_host(settings, platform);
 }

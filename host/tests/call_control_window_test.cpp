@@ -1,0 +1,298 @@
+// Window tests of the call surface: the program's own start-up with the relay and the tray wired
+// in, the production web client on a loopback app origin, real GTK/WebKitGTK windows. Run under
+// `dbus-run-session -- xvfb-run -a`.
+//
+// The tests run inside the application's event loop, started from its set-up step, in the order
+// written: they follow one call from its first snapshot to its end. The last one chooses "Quit",
+// and main() then checks the status that the run ended with.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "app/stack_thread.h"
+#include "app/startup.h"
+#include "assets/brotli_decompress.h"
+#include "runtime/curl/curl_engine.h"
+#include "runtime/gtk/gtk_runtime.h"
+#include "support/loopback_server.h"
+#include "tray/call_features.h"
+
+namespace orvane {
+namespace {
+
+using runtime::Json;
+using testing::HttpExchange;
+using testing::HttpReply;
+using testing::LoopbackServer;
+
+constexpr auto kWait = std::chrono::seconds(30);
+constexpr const char* kNumber = "+1 312-555-0142";
+
+// Holds back the call-control page until the test lets it load.
+class Gate {
+ public:
+  void open() {
+    const std::lock_guard lock(mutex_);
+    opened_ = true;
+    changed_.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, kWait, [this] { return opened_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool opened_ = false;
+};
+
+struct Run {
+  Gate call_page;
+  LoopbackServer app{
+      [this, files = testing::serve_folder(ORVANE_WEB_DIST)](const HttpExchange& exchange) {
+        if (exchange.target.starts_with("/?call_surface=1")) call_page.wait();
+        return files(exchange);
+      }};
+  LoopbackServer api{[](const HttpExchange&) {
+    HttpReply reply;
+    reply.status = 404;
+    reply.reason = "Not Found";
+    reply.pieces = {R"({"detail":"Not found"})"};
+    return reply;
+  }};
+  runtime::gtk::GtkRuntime runtime;
+  tray::CallFeatures calls{runtime, app.origin()};
+  int test_result = 1;
+};
+
+Run* run = nullptr;
+
+bool pump_until(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + kWait;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (g_main_context_iteration(nullptr, FALSE) == FALSE)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// The body of an async function, run in a window's page; its value as JSON.
+Result<Json> page_eval(std::string_view label, const std::string& body) {
+  std::optional<Result<Json>> answer;
+  run->runtime.evaluate(label, body,
+                        [&](Result<Json> result) { answer.emplace(std::move(result)); });
+  if (!pump_until([&] { return answer.has_value(); })) return fail("the page did not answer");
+  return std::move(*answer);
+}
+
+Json page_value(std::string_view label, const std::string& body) {
+  auto value = page_eval(label, body);
+  EXPECT_TRUE(value.ok()) << value.error().message;
+  return value ? *value : Json("(failed)");
+}
+
+bool page_shows(std::string_view label, const std::string& text) {
+  return page_value(label, "return document.body.textContent.includes(" + Json(text).dump() +
+                               ");") == true;
+}
+
+// Presses the button whose text (or tooltip) is `name` in a window's page.
+void press(std::string_view label, const std::string& name) {
+  ASSERT_EQ(page_value(label,
+                       "const b = [...document.querySelectorAll('button')].find((b) => "
+                       "b.textContent.trim() === " +
+                           Json(name).dump() + " || b.title === " + Json(name).dump() +
+                           ");"
+                           "if (!b) return false; b.click(); return true;"),
+            true)
+      << name;
+}
+
+bool has_window(std::string_view label) {
+  return run->runtime.find_window(label) != nullptr;
+}
+runtime::WindowState state_of(std::string_view label) {
+  return run->runtime.find_window(label)->state().value();
+}
+
+// What the main page publishes, as the voice publisher would send it.
+std::string update_from_main(const Json& snapshot) {
+  auto answer = page_eval(
+      "main", "return await window.__ORVANE_IPC__.invoke('call_surface_update', {snapshot: " +
+                  snapshot.dump() + "});");
+  return answer ? answer->dump() : "rejected: " + answer.error().message;
+}
+
+Json offered_call() {
+  return Json{{"id", "call-1"},       {"direction", "incoming"},   {"remoteNumber", kNumber},
+              {"status", "incoming"}, {"statusLabel", "Incoming"}, {"muted", false},
+              {"startedAt", nullptr}, {"originRoute", "/dialer"},  {"alwaysOnTop", false}};
+}
+
+TEST(CallControlWindow, AppearsOnlyOnceItsPageHasTheSnapshotAndReportsReady) {
+  const std::string main_url = run->app.origin() + "/";
+  ASSERT_TRUE(pump_until([&] {
+    return state_of("main").url == main_url &&
+           page_value("main", "return !!window.__ORVANE_IPC__ && document.readyState;") ==
+               "complete";
+  }));
+  // The main page hears the call actions the way the publisher does.
+  ASSERT_TRUE(page_value("main",
+                         "window.__actions = []; const ipc = window.__ORVANE_IPC__;"
+                         "const id = ipc.callback((action) => window.__actions.push(action));"
+                         "await ipc.invoke('event_listen', {event: 'call-surface:action', handler: "
+                         "id}); return true;") == true);
+
+  ASSERT_EQ(update_from_main(offered_call()), "null");
+  ASSERT_TRUE(has_window("call-control"));
+  const runtime::WindowState created = state_of("call-control");
+  EXPECT_FALSE(created.visible) << "its page has not even loaded yet";
+  EXPECT_TRUE(created.attention_requested) << "an offered call asks for the user";
+  EXPECT_EQ(created.title, "Orvane call");
+  EXPECT_EQ(created.inner_size, (runtime::Size{340, 230}));
+  EXPECT_FALSE(created.resizable);
+
+  // The snapshot event went out before the page existed: it must fetch the call itself.
+  run->call_page.open();
+  ASSERT_TRUE(pump_until([] { return state_of("call-control").visible; }));
+  EXPECT_EQ(state_of("call-control").url, run->app.origin() + "/?call_surface=1");
+  ASSERT_TRUE(pump_until([] { return page_shows("call-control", "Incoming call"); }));
+  EXPECT_TRUE(page_shows("call-control", kNumber));
+  EXPECT_EQ(page_value("call-control",
+                       "return [...document.querySelectorAll('button')].map((b) => "
+                       "b.textContent.trim() || b.title);"),
+            (Json::array({"Incoming call" + std::string(kNumber) + "Incoming", "Answer", "Decline",
+                          "Open Orvane"})));
+}
+
+TEST(CallControlWindow, DeclineBringsTheMainWindowForwardAndTheMainPageReceivesIt) {
+  ASSERT_TRUE(run->runtime.find_window("main")->hide().ok());
+  ASSERT_TRUE(pump_until([] { return !state_of("main").visible; }));
+
+  press("call-control", "Decline");
+  ASSERT_TRUE(
+      pump_until([] { return page_value("main", "return window.__actions.length;") == 1; }));
+  EXPECT_EQ(page_value("main", "return window.__actions;"), Json::array({"decline"}));
+  EXPECT_TRUE(state_of("main").visible);
+}
+
+TEST(CallControlWindow, KeepOnTopPinsTheWindowAndTheBoxFollowsTheHostsSnapshot) {
+  EXPECT_FALSE(state_of("call-control").always_on_top);
+  ASSERT_EQ(page_value("call-control",
+                       "const box = document.querySelector('input[type=checkbox]'); box.click(); "
+                       "return box.checked;"),
+            false)
+      << "the box waits for the host";
+  ASSERT_TRUE(pump_until([] {
+    return page_value("call-control",
+                      "return document.querySelector('input[type=checkbox]').checked;") == true;
+  }));
+  EXPECT_TRUE(state_of("call-control").always_on_top);
+  EXPECT_EQ(page_value("main", "return window.__actions.at(-1);"),
+            (Json{{"type", "always-on-top"}, {"value", true}}));
+}
+
+TEST(CallControlWindow, ComesBackWithTheNextSnapshotAfterTheUserClosedIt) {
+  gtk_window_close(
+      static_cast<runtime::gtk::GtkWebWindow*>(run->runtime.find_window("call-control"))->native());
+  ASSERT_TRUE(pump_until([] { return !state_of("call-control").visible; }));
+  ASSERT_EQ(page_value("call-control", "window.__kept = 7; return window.__kept;"), 7);
+
+  Json answered = offered_call();
+  answered["direction"] = "outgoing";
+  answered["status"] = "connected";
+  answered["statusLabel"] = "Connected";
+  answered["alwaysOnTop"] = true;
+  ASSERT_EQ(update_from_main(answered), "null");
+  ASSERT_TRUE(pump_until([] { return state_of("call-control").visible; }));
+  ASSERT_TRUE(pump_until([] { return page_shows("call-control", "Call in progress"); }));
+  EXPECT_TRUE(page_shows("call-control", "Mute"));
+  EXPECT_TRUE(page_shows("call-control", "End"));
+  EXPECT_EQ(page_value("call-control", "return window.__kept;"), 7)
+      << "the same page, not a new one";
+}
+
+TEST(CallControlWindow, HidesWhenTheCallEnds) {
+  ASSERT_EQ(update_from_main(nullptr), "null");
+  ASSERT_TRUE(pump_until([] { return !state_of("call-control").visible; }));
+  EXPECT_EQ(
+      page_value("main", "return await window.__ORVANE_IPC__.invoke('call_surface_current');"),
+      nullptr);
+}
+
+TEST(Tray, ShowActiveCallDoesNothingWithoutACall) {
+  ASSERT_TRUE(run->runtime.activate_tray_item("show-call").ok());
+  // Let anything the choice might have started take its course.
+  ASSERT_EQ(page_value("call-control", "return 1;"), 1);
+  EXPECT_FALSE(state_of("call-control").visible);
+}
+
+TEST(Tray, ShowOrvaneBringsBackTheHiddenMainWindowWithTheSamePage) {
+  ASSERT_EQ(page_value("main", "window.__kept = 42; return window.__kept;"), 42);
+  gtk_window_close(
+      static_cast<runtime::gtk::GtkWebWindow*>(run->runtime.find_window("main"))->native());
+  ASSERT_TRUE(pump_until([] { return !state_of("main").visible; }));
+
+  ASSERT_TRUE(run->runtime.activate_tray_item("show").ok());
+  ASSERT_TRUE(pump_until([] { return state_of("main").visible; }));
+  EXPECT_EQ(page_value("main", "return window.__kept;"), 42) << "not reloaded";
+}
+
+TEST(Tray, QuitEndsTheProgram) {
+  ASSERT_TRUE(run->runtime.activate_tray_item("quit").ok());
+  EXPECT_TRUE(run->runtime.exit_requested());
+}
+
+}  // namespace
+}  // namespace orvane
+
+int main(int argc, char** argv) {
+  using namespace orvane;
+  ::testing::InitGoogleTest(&argc, argv);
+  Run state;
+  run = &state;
+
+  app::Platform platform{
+      .runtime = state.runtime,
+      .run_on_stack = app::run_on_stack_thread,
+      .http_engine =
+          [](runtime::UiDispatcher dispatch) {
+            return runtime::CurlEngine::factory(std::move(dispatch), "Orvane/test");
+          },
+      .assets = assets::packaged_assets(),
+      .decompress = assets::decompress_brotli,
+      .errors = std::cerr,
+      .register_state = nullptr,
+      .register_commands = [&state](runtime::Runtime&) { state.calls.register_commands(); },
+      .setup = [&state](runtime::AppHandle&) -> Result<void> {
+        if (auto made = state.calls.create_tray(); !made) return made;
+        // The tests run once the loop turns, as a user's first click would.
+        g_idle_add(
+            [](gpointer) -> gboolean {
+              run->test_result = RUN_ALL_TESTS();
+              // A run whose tests stopped before "Quit" must still end.
+              if (!run->runtime.exit_requested()) run->runtime.exit(2);
+              return G_SOURCE_REMOVE;
+            },
+            nullptr);
+        return success();
+      },
+  };
+  const int status =
+      app::run_host({state.app.origin(), state.api.origin(), "voice.test"}, platform);
+  state.call_page.open();
+  if (state.test_result != 0) return state.test_result;
+  if (status != 0) {
+    std::cerr << "\"Quit\" ended the run with status " << status << ", not 0\n";
+    return 1;
+  }
+  std::cout << "\"Quit\" ended the run with status 0\n";
+  return 0;
+}
