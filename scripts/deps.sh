@@ -9,7 +9,7 @@ debian_packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   libbrotli-dev libcurl4-openssl-dev nlohmann-json3-dev libgtest-dev libgmock-dev
   chromium xvfb xauth dbus dbus-x11 at-spi2-core fonts-dejavu-core
-  brotli
+  brotli procps
 )
 # Node.js comes with the machine (with npm); Debian's own build is the fallback.
 command -v npm >/dev/null 2>&1 || debian_packages+=(nodejs npm)

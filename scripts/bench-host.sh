@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Desktop host figures for `make bench`: the host's cold start to the first paint of its main
+# page, and the resident memory of its whole process tree (the host and WebKit's processes),
+# beside Chromium's --app window on the same page, measured in the same run. Figures only.
+#   bash scripts/bench-host.sh [runs]      (needs `make host`)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+probe=${BUILD:-build}/host/orvane_bench_probe
+runs=${1:-3}
+# Figures go to descriptor 3 and complaints to 4: inside a private session, 1 and 2 carry the
+# chatter of the session's services.
+[ -n "${ORVANE_BENCH_DISPLAY:-}" ] || exec 3>&1 4>&2
+fail() {
+  echo "bench-host: $*" >&4
+  exit 1
+}
+if [ ! -x "$probe" ] || [ ! -f web/dist/index.html ]; then fail "build the host first (make host)"; fi
+# Both programs need a display and a session bus: bring private ones when there is no display.
+if [ -z "${DISPLAY:-}" ] && [ -z "${ORVANE_BENCH_DISPLAY:-}" ]; then
+  exec env ORVANE_BENCH_DISPLAY=1 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash "$0" "$@" 3>&1 4>&2 >/dev/null 2>&1
+fi
+export NO_AT_BRIDGE=1
+
+work=$(mktemp -d)
+server=""
+cleanup() {
+  [ -n "$server" ] && kill "$server" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+now_ms() { date +%s%3N; }
+
+# Waits up to 30 s for a line starting with $2 in file $1; prints the rest of the line.
+await_line() {
+  local deadline=$(($(now_ms) + 30000))
+  while [ "$(now_ms)" -lt "$deadline" ]; do
+    local line
+    line=$(grep -m1 "^$2 " "$1" 2>/dev/null || true)
+    if [ -n "$line" ]; then
+      echo "${line#"$2 "}"
+      return 0
+    fi
+    sleep 0.02
+  done
+  return 1
+}
+
+# "<rss KiB> <pss KiB>" summed over a process and all its descendants.
+tree_memory() {
+  local pids=("$1") i=0
+  while [ $i -lt ${#pids[@]} ]; do
+    for child in $(ps -o pid= --ppid "${pids[$i]}" 2>/dev/null); do pids+=("$child"); done
+    i=$((i + 1))
+  done
+  local rss=0 pss=0 value
+  for pid in "${pids[@]}"; do
+    value=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
+    rss=$((rss + ${value:-0}))
+    value=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null || true)
+    pss=$((pss + ${value:-0}))
+  done
+  echo "$rss $pss ${#pids[@]}"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2)) }'; }
+
+stop() {
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
+# The same build of the client, for Chromium, on loopback.
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory web/dist >"$work/server.log" 2>&1 &
+server=$!
+port=$(await_line "$work/server.log" "Serving HTTP on 127.0.0.1 port" | awk '{print $1}')
+url="http://127.0.0.1:$port/"
+
+for i in $(seq "$runs"); do
+  # The host, cold: a fresh process and fresh storage.
+  XDG_DATA_HOME="$work/host-$i/data" XDG_CACHE_HOME="$work/host-$i/cache" "$probe" >"$work/host-$i.out" 2>/dev/null &
+  pid=$!
+  start=$(now_ms)
+  painted=$(await_line "$work/host-$i.out" first-paint) || fail "the host did not paint"
+  sleep 1
+  read -r rss pss count < <(tree_memory "$pid")
+  stop "$pid"
+  echo "$((painted - start)) $rss $pss $count" >>"$work/host.runs"
+
+  # Chromium's --app window on the same page, cold as well.
+  profile="$work/chromium-$i"
+  start=$(now_ms)
+  /usr/bin/chromium --app="$url" --user-data-dir="$profile" --remote-debugging-port=0 --window-size=460,760 \
+    --no-sandbox --disable-gpu --disable-quic --no-first-run --disable-background-networking \
+    --disable-component-update --disable-sync >/dev/null 2>&1 &
+  pid=$!
+  deadline=$(($(now_ms) + 30000))
+  until [ -s "$profile/DevToolsActivePort" ] || [ "$(now_ms)" -gt "$deadline" ]; do sleep 0.02; done
+  devtools=$(head -1 "$profile/DevToolsActivePort")
+  painted=$(cd web && node --input-type=module -e "
+    import { createRequire } from 'node:module'
+    const { chromium } = createRequire(process.cwd() + '/package.json')('playwright-core')
+    const browser = await chromium.connectOverCDP('http://127.0.0.1:$devtools')
+    const deadline = Date.now() + 30000
+    let page
+    while (!page && Date.now() < deadline) {
+      page = browser.contexts().flatMap((c) => c.pages()).find((p) => p.url().startsWith('$url'))
+      if (!page) await new Promise((r) => setTimeout(r, 20))
+    }
+    await page.waitForFunction(() => performance.getEntriesByName('first-contentful-paint').length > 0)
+    console.log(Math.round(await page.evaluate(() =>
+      performance.timeOrigin + performance.getEntriesByName('first-contentful-paint')[0].startTime)))
+    process.exit(0)
+  ")
+  sleep 1
+  read -r rss pss count < <(tree_memory "$pid")
+  stop "$pid"
+  echo "$((painted - start)) $rss $pss $count" >>"$work/chromium.runs"
+done
+
+report() {
+  local name=$1 file=$2
+  local paint rss pss count
+  paint=$(awk '{print $1}' "$file" | median)
+  rss=$(awk '{print $2}' "$file" | median)
+  pss=$(awk '{print $3}' "$file" | median)
+  count=$(awk '{print $4}' "$file" | median)
+  awk -v name="$name" -v paint="$paint" -v count="$count" -v rss="$rss" -v pss="$pss" 'BEGIN {
+    printf "host: %-22s cold start to first paint %5d ms; memory of its %d processes: RSS %6.1f MiB, PSS %6.1f MiB\n",
+      name, paint, count, rss / 1024, pss / 1024 }' >&3
+}
+echo "host: the same page (the packaged client's /) in both; medians of $runs cold starts each" >&3
+report "Orvane (WebKitGTK)" "$work/host.runs"
+report "Chromium --app window" "$work/chromium.runs"
