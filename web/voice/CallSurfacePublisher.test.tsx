@@ -163,21 +163,20 @@ describe('the Safari notice', () => {
     ['Chrome on iPhone', iphone.replace('Version/17.4', 'CriOS/124.0'), false],
     ['Firefox on iPhone', iphone.replace('Version/17.4', 'FxiOS/125.0'), false],
     ['Safari on a Mac', 'Mozilla/5.0 (Macintosh; Intel Mac OS X 14_4) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.4 Safari/605.1.15', false],
-  ])('%s: shown %s', (_case, userAgent, shown) => {
+  ])('%s', (_case, userAgent, shown) => {
     renderVoice(<SafariNotice userAgent={userAgent} />, { service: fakeVoiceService(), engine: createPreviewVoiceEngine() })
     expect(screen.queryByRole('button', { name: 'Got it' }) !== null).toBe(shown)
   })
 
   it('stays away once dismissed', () => {
     const first = renderVoice(<SafariNotice userAgent={iphone} />, { service: fakeVoiceService(), engine: createPreviewVoiceEngine() })
-    expect(screen.getByRole('status')).toHaveTextContent(
-      'Safari calls work while Orvane stays active. iPhone system-call and background-call behavior needs the future native app.',
-    )
+    const notice = 'Safari calls work while Orvane stays active. iPhone system-call and background-call behavior needs the future native app.'
+    expect(screen.getByText(notice)).toBeInTheDocument()
     fireEvent.click(screen.getByRole('button', { name: 'Got it' }))
-    expect(screen.queryByRole('status')).toBeNull()
+    expect(screen.queryByText(notice)).toBeNull()
     expect(localStorage.getItem(SAFARI_NOTICE_SEEN_KEY)).toBe('1')
     first.unmount()
     renderVoice(<SafariNotice userAgent={iphone} />, { service: fakeVoiceService(), engine: createPreviewVoiceEngine() })
-    expect(screen.queryByRole('status')).toBeNull()
+    expect(screen.queryByRole('button', { name: 'Got it' })).toBeNull()
   })
 })

@@ -112,6 +112,19 @@ describe('publishing an outbound call', () => {
     await engine.hangup()
     expect(published.at(-1)).toBeNull()
   })
+
+  it('keeps the dock and storage current when the host refuses an update', async () => {
+    const engine = createPreviewVoiceEngine()
+    const host = { publish: vi.fn().mockRejectedValue(new Error('call surface state unavailable')) }
+    const surface = createCallSurface({ host })
+    await engine.dial('3125550100')
+    await vi.advanceTimersByTimeAsync(650)
+    surface.update(engine.getState(), '/dialer')
+    await vi.advanceTimersByTimeAsync(0)
+    expect(host.publish).toHaveBeenCalledTimes(1)
+    expect(surface.current()?.status).toBe('connected')
+    expect(JSON.parse(localStorage.getItem(ACTIVE_CALL_SURFACE_KEY)!).status).toBe('connected')
+  })
 })
 
 describe('publishing an inbound call', () => {
