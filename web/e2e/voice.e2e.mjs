@@ -168,9 +168,10 @@ describe('calling against the service, up to the provider', () => {
     page.on('request', (request) => request.resourceType() === 'script' && scripts.push(new URL(request.url()).pathname))
     page.on('websocket', (socket) => sockets.push(socket.url()))
     await page.goto(`${targets.api}/dialer`)
-    await page.getByRole('button', { name: 'Enable calling' }).click()
-    await page.getByRole('button', { name: 'Getting calling ready' }).waitFor()
+    const enable = page.getByRole('button', { name: 'Enable calling' })
+    await enable.waitFor()
     assert.deepEqual(scripts, ['/assets/app.js'])
+    await enable.click()
     await fake.waitForRequest((r) => r.method === 'POST' && r.path === '/api/voice/token')
 
     // The relay cannot be reached from here: the SDK keeps trying until the engine's 15 s limit.
