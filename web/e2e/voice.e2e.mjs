@@ -12,25 +12,33 @@ async function press(page, digits) {
   for (const digit of digits) await page.getByRole('button', { name: `Dial ${digit}`, exact: true }).click()
 }
 
-describe('calling in the preview', () => {
-  let browser
-  let context
-  let page
-  let errors
+/** One browser per suite; each test gets a fresh context and page, prepared by `prepare`. */
+function suitePages({ args = [], contextOptions = {}, prepare }) {
+  const suite = {}
   before(async () => {
-    browser = await launchBrowser()
+    suite.browser = await launchBrowser(args)
   })
-  after(() => browser?.close())
+  after(() => suite.browser?.close())
   beforeEach(async () => {
-    await context?.close()
-    context = await browser.newContext({ viewport: { width: 1280, height: 800 } })
-    page = await context.newPage()
-    errors = collectPageErrors(page)
-    await openPreviewSession(page)
-    await seedStorage(page, targets.preview, { local: COMPANION_DISMISSED })
+    await suite.context?.close()
+    suite.context = await suite.browser.newContext({ viewport: { width: 1280, height: 800 }, ...contextOptions })
+    suite.page = await suite.context.newPage()
+    suite.errors = collectPageErrors(suite.page)
+    await prepare(suite.page)
+  })
+  return suite
+}
+
+describe('calling in the preview', () => {
+  const suite = suitePages({
+    prepare: async (page) => {
+      await openPreviewSession(page)
+      await seedStorage(page, targets.preview, { local: COMPANION_DISMISSED })
+    },
   })
 
   it('enables calling without a request, connects a call with the dock, and lists it after the hang-up', async () => {
+    const { page, errors } = suite
     await page.goto(`${targets.preview}/dialer?mode=preview`)
     const enable = page.getByRole('button', { name: 'Enable calling' })
     await enable.waitFor()
@@ -60,6 +68,7 @@ describe('calling in the preview', () => {
   })
 
   it('deletes one character at once on a held backspace, then keeps deleting until released', async () => {
+    const { page, errors } = suite
     await seedStorage(page, targets.preview, { session: { orv_dialer_number: '31255501429' } })
     await page.goto(`${targets.preview}/dialer?mode=preview`)
     const backspace = page.getByRole('button', { name: 'Backspace number' })
@@ -78,33 +87,23 @@ describe('calling in the preview', () => {
 })
 
 describe('voicemail against the service', () => {
-  let browser
-  let context
-  let page
-  let errors
-  before(async () => {
-    browser = await launchBrowser()
+  const suite = suitePages({
+    prepare: async (page) => {
+      await fake.reset()
+      await fake.seed({
+        voicemails: [
+          { username: 'river', remote_number: '+13125550177', duration_seconds: 31 },
+          { username: 'river', remote_number: '+13125550188', duration_seconds: 9, read_at: new Date().toISOString() },
+        ],
+      })
+      await seedStorage(page, targets.api, { local: COMPANION_DISMISSED })
+      await signIn(page, 'river')
+    },
   })
-  after(() => browser?.close())
-  beforeEach(async () => {
-    await context?.close()
-    context = await browser.newContext({ viewport: { width: 1280, height: 800 } })
-    page = await context.newPage()
-    errors = collectPageErrors(page)
-    await fake.reset()
-    await fake.seed({
-      voicemails: [
-        { username: 'river', remote_number: '+13125550177', duration_seconds: 31 },
-        { username: 'river', remote_number: '+13125550188', duration_seconds: 9, read_at: new Date().toISOString() },
-      ],
-    })
-    await seedStorage(page, targets.api, { local: COMPANION_DISMISSED })
-    await signIn(page, 'river')
-  })
-
-  const row = (number) => page.getByRole('listitem').filter({ hasText: number })
+  const row = (number) => suite.page.getByRole('listitem').filter({ hasText: number })
 
   it('plays an unread voicemail, marks it read and reloads the list without its dot', async () => {
+    const { page, errors } = suite
     await page.goto(`${targets.api}/voicemail`)
     const unread = row('(312) 555-0177')
     await unread.getByTitle('Unread').waitFor()
@@ -121,6 +120,7 @@ describe('voicemail against the service', () => {
   })
 
   it('disables every delete button until a delete settles', async () => {
+    const { page, errors } = suite
     await page.goto(`${targets.api}/voicemail`)
     await row('(312) 555-0177').waitFor()
     let release
@@ -143,26 +143,19 @@ describe('voicemail against the service', () => {
 })
 
 describe('calling against the service, up to the provider', () => {
-  let browser
-  let context
-  let page
-  let errors
-  before(async () => {
+  const suite = suitePages({
     // A fake microphone: the engine holds one before it asks for a voice token.
-    browser = await launchBrowser(['--use-fake-device-for-media-stream'])
-  })
-  after(() => browser?.close())
-  beforeEach(async () => {
-    await context?.close()
-    context = await browser.newContext({ viewport: { width: 1280, height: 800 }, permissions: ['microphone'] })
-    page = await context.newPage()
-    errors = collectPageErrors(page)
-    await fake.reset()
-    await seedStorage(page, targets.api, { local: COMPANION_DISMISSED })
-    await signIn(page, 'river')
+    args: ['--use-fake-device-for-media-stream'],
+    contextOptions: { permissions: ['microphone'] },
+    prepare: async (page) => {
+      await fake.reset()
+      await seedStorage(page, targets.api, { local: COMPANION_DISMISSED })
+      await signIn(page, 'river')
+    },
   })
 
   it('loads the SDK only on "Enable calling", reaches the relay and reports the time limit', async () => {
+    const { page, errors } = suite
     const scripts = []
     const sockets = []
     page.on('request', (request) => request.resourceType() === 'script' && scripts.push(new URL(request.url()).pathname))

@@ -2,8 +2,7 @@ import { act, fireEvent, screen, within } from '@testing-library/react'
 import { Link } from 'react-router'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { CallSurfacePublisher } from './CallSurfacePublisher'
-import { createFakeSdk, fakeMicrophone } from './engine/testing/fakeSdk'
-import { createVoiceEngine } from './engine/voiceEngine'
+import { engineWithFakeSdk } from './engine/testing/fakeSdk'
 import { createPreviewVoiceEngine } from './previewVoiceEngine'
 import { ACTIVE_CALL_SURFACE_KEY, type CallSurfaceSnapshot } from './surface/callSurface'
 import type { CallAction, CallSurfaceHostBridge } from './surface/hostBridge'
@@ -72,13 +71,7 @@ describe('the call dock', () => {
   })
 
   it('offers Answer and Decline for an inbound call and returns to where the call was first seen', async () => {
-    const fake = createFakeSdk()
-    const engine = createVoiceEngine({
-      service: { token: async () => ({ token: 't', caller_number: '+1' }), start: vi.fn() },
-      loadSdk: fake.loadSdk,
-      getMicrophone: fakeMicrophone().getMicrophone,
-      debugEnabled: false,
-    })
+    const { engine, fake } = engineWithFakeSdk()
     await engine.enableCalling()
     renderPublisher(engine, null, '/dialer?from=test#pad')
     act(() => void fake.invite({ caller_id_number: '+13125550177' }))

@@ -4,8 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { formatPhoneInput, formatPhoneNumber } from '../core/phone'
 import type { CallStatus } from '../core/records'
 import { DialerScreen } from './DialerScreen'
-import { createFakeSdk, fakeMicrophone } from './engine/testing/fakeSdk'
-import { createVoiceEngine } from './engine/voiceEngine'
+import { engineWithFakeSdk } from './engine/testing/fakeSdk'
 import { createPreviewVoiceEngine } from './previewVoiceEngine'
 import { fakeVoiceService, numberStatus, renderVoice } from './testing/renderVoice'
 import type { VoiceEngine } from './voiceState'
@@ -187,14 +186,8 @@ describe('calling', () => {
   })
 
   it("keeps the carrier's outcome until the next call", async () => {
-    const fake = createFakeSdk()
     const status = vi.fn(async (): Promise<{ call: CallStatus }> => ({ call: { normalized_status: 'busy' } }))
-    const engine = createVoiceEngine({
-      service: { token: async () => ({ token: 't', caller_number: '+1' }), start: async () => ({ call_id: 1, authorization: 'a', gateway_address: 'g' }), status },
-      loadSdk: fake.loadSdk,
-      getMicrophone: fakeMicrophone().getMicrophone,
-      debugEnabled: false,
-    })
+    const { engine, fake } = engineWithFakeSdk({ start: async () => ({ call_id: 1, authorization: 'a', gateway_address: 'g' }), status })
     renderDialer({ engine })
     press('3125550100')
     fireEvent.click(screen.getByRole('button', { name: 'Enable calling' }))
@@ -229,13 +222,7 @@ describe('screen states', () => {
   })
 
   it('prompts for an offered call and answers it', async () => {
-    const fake = createFakeSdk()
-    const engine = createVoiceEngine({
-      service: { token: async () => ({ token: 't', caller_number: '+1' }), start: vi.fn() },
-      loadSdk: fake.loadSdk,
-      getMicrophone: fakeMicrophone().getMicrophone,
-      debugEnabled: false,
-    })
+    const { engine, fake } = engineWithFakeSdk()
     // The prompt shows even where calling is unavailable.
     renderDialer({ engine, mine: numberStatus({ available: false }) })
     await act(() => engine.enableCalling())
@@ -248,13 +235,7 @@ describe('screen states', () => {
   })
 
   it('lists the voice debug log when it is on', async () => {
-    const fake = createFakeSdk()
-    const engine = createVoiceEngine({
-      service: { token: async () => ({ token: 't', caller_number: '+1' }), start: vi.fn() },
-      loadSdk: fake.loadSdk,
-      getMicrophone: fakeMicrophone().getMicrophone,
-      debugEnabled: true,
-    })
+    const { engine } = engineWithFakeSdk({}, { debugEnabled: true })
     renderDialer({ engine })
     const panel = screen.getByRole('region', { name: 'Voice diagnostics' })
     expect(panel).toHaveTextContent('Waiting for Enable calling.')

@@ -1,6 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createFakeSdk, fakeMicrophone } from '../engine/testing/fakeSdk'
-import { createVoiceEngine } from '../engine/voiceEngine'
+import { engineWithFakeSdk } from '../engine/testing/fakeSdk'
 import { createPreviewVoiceEngine } from '../previewVoiceEngine'
 import type { VoiceEngine } from '../voiceState'
 import { ACTIVE_CALL_SURFACE_KEY, createCallSurface, statusLabel, type CallSurfaceSnapshot } from './callSurface'
@@ -20,19 +19,11 @@ function wire(engine: VoiceEngine, route = '/dialer?tab=1#keys') {
 }
 
 function apiEngine(start = vi.fn(async () => ({ call_id: 'svc-9', authorization: 'a', gateway_address: 'g' }))) {
-  const fake = createFakeSdk()
-  const engine = createVoiceEngine({
-    service: {
-      token: async () => ({ token: 't', caller_number: '+13125550142' }),
-      start,
-      status: async () => ({ call: { normalized_status: 'queued' } }),
-      incomingStatus: async () => ({ ringing: true }),
-    },
-    loadSdk: fake.loadSdk,
-    getMicrophone: fakeMicrophone().getMicrophone,
-    debugEnabled: false,
+  return engineWithFakeSdk({
+    start,
+    status: async () => ({ call: { normalized_status: 'queued' } }),
+    incomingStatus: async () => ({ ringing: true }),
   })
-  return { engine, fake }
 }
 
 beforeEach(() => {

@@ -1,4 +1,6 @@
 import { vi } from 'vitest'
+import type { EngineServiceOps } from '../context'
+import { createVoiceEngine } from '../voiceEngine'
 import type { CallStateEvent, IncomingCallNotification, InviteDetails, SdkCall, SdkClient, SdkInvite, VoiceSdk } from '../sdk'
 
 // A scripted stand-in for the provider's SDK: tests decide when each promise settles and
@@ -95,4 +97,17 @@ export function fakeMicrophone() {
   const track = { enabled: true, stop: vi.fn() }
   const stream = { getAudioTracks: () => [track], getTracks: () => [track] } as unknown as MediaStream
   return { track, stream, getMicrophone: vi.fn(async () => stream) }
+}
+
+/** An engine over a scripted SDK and microphone; the service gives a token and whatever else the test adds. */
+export function engineWithFakeSdk(service: Partial<EngineServiceOps> = {}, { debugEnabled = false } = {}) {
+  const fake = createFakeSdk()
+  const microphone = fakeMicrophone()
+  const engine = createVoiceEngine({
+    service: { token: async () => ({ token: 't', caller_number: '+13125550142' }), start: vi.fn(), ...service },
+    loadSdk: fake.loadSdk,
+    getMicrophone: microphone.getMicrophone,
+    debugEnabled,
+  })
+  return { engine, fake, microphone }
 }
