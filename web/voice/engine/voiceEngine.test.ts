@@ -78,6 +78,17 @@ describe('registration', () => {
     if (s.tokenError || s.connectHangs || s.onlineHangs) expect(microphone.track.stop).toHaveBeenCalled()
   })
 
+  it('logs the steps of a registration, keeping a credential-shaped failure out of the log', async () => {
+    const { engine, state } = setup({ token: vi.fn().mockRejectedValue(new Error('eyJhbGciOi.eyJzdWIiOiIx.c2ln')) }, { debugEnabled: true })
+    await engine.enableCalling()
+    expect(state().debugEvents.map((line) => line.replace(/^\S+ /, ''))).toEqual([
+      'microphone:request',
+      'microphone:approved',
+      'token:request',
+      'connection:error — [redacted credential]',
+    ])
+  })
+
   it('lets a later attempt start afresh after a failure', async () => {
     const token = vi.fn().mockRejectedValueOnce(new Error('busy')).mockResolvedValue({ token: 't', caller_number: '+13125550142' })
     const { engine, state } = setup({ token })

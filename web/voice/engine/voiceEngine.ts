@@ -1,5 +1,5 @@
 import { createStateStore, initialVoiceState, type VoiceEngine, type VoiceState, type VoiceStateCore } from '../voiceState'
-import { appendDebugLine, debugLine, relayHostOfToken, sdkLoggerAdapter, voiceDebugRequested } from './debugLog'
+import { appendDebugLine, debugLine, relayHostOfToken, renderLogValue, sdkLoggerAdapter, voiceDebugRequested } from './debugLog'
 import { SDK_TIME_LIMIT_MS, messageOf, restartWatcher, type EngineContext, type EngineServiceOps } from './context'
 import { answerOffer, declineOffer, offerIncomingCall, startIncomingWatch } from './inbound'
 import { hangupCall, placeCall, startCarrierPoll, toggleCallMute } from './outbound'
@@ -56,7 +56,8 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
     getState: store.get,
     debug(event, detail) {
       if (!debugEnabled) return
-      const line = debugLine(event, detail)
+      // Failure texts come from the service, the SDK or the browser and may quote what they were sent.
+      const line = debugLine(event, detail !== undefined && event.endsWith('error') ? renderLogValue(detail) : detail)
       store.set((s) => ({ ...s, debugEvents: appendDebugLine(s.debugEvents, line) }))
     },
     registered: false,
