@@ -90,6 +90,7 @@ class Host : public ::testing::Environment {
 
   void TearDown() override {
     stream_gate.open();
+    held_gate.open();
     host.reset();
   }
 
@@ -102,6 +103,13 @@ class Host : public ::testing::Environment {
       // The second piece waits until the page has read the first: the body really streams.
       reply.before_piece = [this](std::size_t piece) {
         if (piece == 1) stream_gate.wait();
+      };
+      return reply;
+    }
+    if (exchange.target == "/api/held") {
+      HttpReply reply{200, "OK", {{"Content-Type", "text/plain"}}, {"first", "second"}};
+      reply.before_piece = [this](std::size_t piece) {
+        if (piece == 1) held_gate.wait();
       };
       return reply;
     }
@@ -127,6 +135,7 @@ class Host : public ::testing::Environment {
   std::unique_ptr<LoopbackServer> elsewhere;
   std::unique_ptr<LoopbackServer> foreign_page;
   Gate stream_gate;
+  Gate held_gate;
 };
 
 Host* host = nullptr;
@@ -427,39 +436,100 @@ constexpr const char* kClientRendered =
     "const root = document.getElementById('root');"
     "return !!root && root.children.length > 0 && !root.textContent.includes('Loading Orvane');";
 
+// Loads an address of the local origin in the call-control window, one permitted to call.
+bool open_packaged(const std::string& url) {
+  runtime::Window* window = host->runtime.find_window("call-control");
+  if (window == nullptr) {
+    runtime::WindowSettings settings;
+    settings.label = "call-control";
+    settings.url = url;
+    settings.title = "Orvane call";
+    settings.inner_size = {460, 760};
+    if (!host->runtime.create_window(settings).ok()) return false;
+  } else {
+    (void)window->show();
+    webkit_web_view_load_uri(native("call-control").webview(), url.c_str());
+  }
+  return loaded("call-control", url);
+}
+
 TEST(PackagedClient, LoadsAtTheLocalOriginUnderTheContentSecurityPolicy) {
-  runtime::WindowSettings settings;
-  settings.label = "packaged";
-  settings.url = "orvane://localhost/";
-  settings.title = "packaged";
-  settings.inner_size = {460, 760};
-  ASSERT_TRUE(host->runtime.create_window(settings).ok());
-  ASSERT_TRUE(loaded("packaged", settings.url));
-  EXPECT_EQ(page_value("packaged", "return [location.origin, isSecureContext];"),
+  ASSERT_TRUE(open_packaged("orvane://localhost/"));
+  EXPECT_EQ(page_value("call-control", "return [location.origin, isSecureContext];"),
             Json::array({"orvane://localhost", true}));
-  EXPECT_EQ(page_value("packaged", "return typeof window.__ORVANE_IPC__;"), "object");
-  EXPECT_TRUE(pump_until([] { return page_holds("packaged", kClientRendered); }));
-  EXPECT_THAT(page_value("packaged", "return document.body.textContent;").get<std::string>(),
+  EXPECT_EQ(page_value("call-control", "return typeof window.__ORVANE_IPC__;"), "object");
+  EXPECT_TRUE(pump_until([] { return page_holds("call-control", kClientRendered); }));
+  EXPECT_THAT(page_value("call-control", "return document.body.textContent;").get<std::string>(),
               ::testing::Not(HasSubstr("Orvane crashed")));
   // The policy came with the page: it has no 'unsafe-eval'.
-  EXPECT_EQ(
-      page_value("packaged", "try { eval('1'); return 'evaluated'; } catch (e) { return e.name; }"),
-      "EvalError");
+  EXPECT_EQ(page_value("call-control",
+                       "try { eval('1'); return 'evaluated'; } catch (e) { return e.name; }"),
+            "EvalError");
+}
+
+// The client's own fetch module, as the build packed it.
+std::string packaged_module(std::string_view prefix) {
+  for (const assets::AssetFile& file : assets::packaged_assets().files) {
+    if (file.path.starts_with(prefix) && file.path.ends_with(".js")) return std::string(file.path);
+  }
+  ADD_FAILURE() << "the web build has no module " << prefix << "*.js";
+  return "";
+}
+
+TEST(PackagedClient, FetchesFromTheApiOriginWithItsOwnFetchModule) {
+  const std::string module = packaged_module("/assets/http-");
+  const Json answer = page_value(
+      "call-control",
+      "const { hostFetch } = await import('" + module +
+          "');"
+          "const response = await hostFetch('" +
+          host->api->origin() +
+          "/api/echo', {method: 'POST',"
+          "  headers: {Authorization: 'Bearer t0k'}, body: JSON.stringify({a: 1})});"
+          "const copy = response.clone();"
+          "return {status: response.status, ok: response.ok, url: response.url, echo: await "
+          "response.json(),"
+          "  copy: [copy.status, copy.statusText, copy.url, copy.headers.get('x-echo')]};");
+  EXPECT_EQ(answer["status"], 200);
+  EXPECT_EQ(answer["ok"], true);
+  EXPECT_EQ(answer["url"], host->api->origin() + "/api/echo");
+  EXPECT_EQ(answer["echo"], (Json{{"method", "POST"},
+                                  {"authorization", "Bearer t0k"},
+                                  {"contentType", "text/plain;charset=UTF-8"},
+                                  {"body", "{\"a\":1}"}}));
+  EXPECT_EQ(answer["copy"], Json::array({200, "OK", host->api->origin() + "/api/echo", "1"}));
+}
+
+TEST(PackagedClient, EndsTheBodyWithRequestCancelledWhenTheReadIsAborted) {
+  const std::string module = packaged_module("/assets/http-");
+  const std::size_t before = host->host->fetch_bridge->open_requests();
+  const Json answer = page_value(
+      "call-control",
+      "const { hostFetch } = await import('" + module +
+          "');"
+          "const controller = new AbortController();"
+          "const response = await hostFetch('" +
+          host->api->origin() +
+          "/api/held', {signal: controller.signal});"
+          "const reader = response.body.getReader();"
+          "const first = new TextDecoder().decode((await reader.read()).value);"
+          "const waiting = reader.read(); controller.abort();"
+          "try { await waiting; return {first, error: 'none'}; }"
+          "catch (e) { return {first, error: e.message, isError: e instanceof Error}; }");
+  EXPECT_EQ(answer, (Json{{"first", "first"}, {"error", "Request cancelled"}, {"isError", true}}));
+  EXPECT_TRUE(pump_until([&] { return host->host->fetch_bridge->open_requests() == before; }));
 }
 
 TEST(PackagedClient, ShowsTheClientForADeepLinkAndTheNotFoundPageForAnUnknownPath) {
-  WebKitWebView* view = native("packaged").webview();
-  webkit_web_view_load_uri(view, "orvane://localhost/messages/12");
-  ASSERT_TRUE(loaded("packaged", "orvane://localhost/messages/12"));
+  ASSERT_TRUE(open_packaged("orvane://localhost/messages/12"));
   const Json page = page_value(
-      "packaged",
+      "call-control",
       "return [document.title, !!document.querySelector('script[src*=\"/assets/app.js\"]')];");
   EXPECT_EQ(page[1], true);
-  EXPECT_TRUE(pump_until([] { return page_holds("packaged", kClientRendered); }));
+  EXPECT_TRUE(pump_until([] { return page_holds("call-control", kClientRendered); }));
 
-  webkit_web_view_load_uri(view, "orvane://localhost/no/such/place");
-  ASSERT_TRUE(loaded("packaged", "orvane://localhost/no/such/place"));
-  EXPECT_EQ(page_value("packaged", "return document.title;"), "Not found | Orvane");
+  ASSERT_TRUE(open_packaged("orvane://localhost/no/such/place"));
+  EXPECT_EQ(page_value("call-control", "return document.title;"), "Not found | Orvane");
 }
 
 }  // namespace

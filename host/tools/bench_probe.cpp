@@ -35,24 +35,24 @@ int main() {
       .run_on_stack = app::run_on_stack_thread,
       .http_engine =
           [](runtime::UiDispatcher dispatch) {
-            return runtime::CurlEngine::factory(std::move(dispatch), "Orvane/" + std::string(app::product().version));
+            return runtime::CurlEngine::factory(std::move(dispatch),
+                                                "Orvane/" + std::string(app::product().version));
           },
       .assets = assets::packaged_assets(),
       .decompress = assets::decompress_brotli,
       .errors = std::cerr,
       .register_state = nullptr,
       .register_commands = nullptr,
-      .setup =
-          [&poll](runtime::AppHandle& /*app*/) -> Result<void> {
-            g_timeout_add(
-                20,
-                [](gpointer data) -> gboolean {
-                  (*static_cast<const std::function<void()>*>(data))();
-                  return G_SOURCE_CONTINUE;
-                },
-                const_cast<std::function<void()>*>(&poll));  // NOLINT: GLib's user data is untyped
-            return success();
-          },
+      .setup = [&poll](runtime::AppHandle& /*app*/) -> Result<void> {
+        g_timeout_add(
+            20,
+            [](gpointer data) -> gboolean {
+              (*static_cast<const std::function<void()>*>(data))();
+              return G_SOURCE_CONTINUE;
+            },
+            const_cast<std::function<void()>*>(&poll));  // NOLINT: GLib's user data is untyped
+        return success();
+      },
   };
   return app::run_host(app::configured_build_settings(), platform);
 }

@@ -82,7 +82,7 @@ void write_literal(std::ostream& out, const std::vector<std::uint8_t>& bytes) {
   out << "\"";
 }
 
-std::string quoted(std::string_view text) {
+std::string cpp_string(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
     if (c == '"' || c == '\\') out += '\\';
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
   }
   out << "const AssetFile kFiles[] = {\n";
   for (std::size_t i = 0; i < files.size(); ++i) {
-    out << "    {" << quoted(files[i].path) << ", " << quoted(files[i].content_type) << ", kFile"
+    out << "    {" << cpp_string(files[i].path) << ", " << cpp_string(files[i].content_type) << ", kFile"
         << i << ", " << files[i].compressed.size() << ", " << files[i].size << "},\n";
   }
   out << "};\n\n";
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
   } else {
     out << "const RouteRewrite kRewrites[] = {\n";
     for (const auto& rewrite : rewrites)
-      out << "    {" << quoted(rewrite.pattern) << ", " << quoted(rewrite.target) << "},\n";
+      out << "    {" << cpp_string(rewrite.pattern) << ", " << cpp_string(rewrite.target) << "},\n";
     out << "};\n";
   }
   out << "\n}  // namespace\n\nconst AssetTable& packaged_assets() {\n"

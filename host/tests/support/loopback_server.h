@@ -24,6 +24,11 @@ struct HttpExchange {
 };
 
 struct HttpReply {
+  HttpReply() = default;
+  HttpReply(int status, std::string reason, std::vector<std::pair<std::string, std::string>> headers,
+            std::vector<std::string> pieces)
+      : status(status), reason(std::move(reason)), headers(std::move(headers)), pieces(std::move(pieces)) {}
+
   int status = 200;
   std::string reason = "OK";
   std::vector<std::pair<std::string, std::string>> headers;
