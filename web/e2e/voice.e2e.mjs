@@ -53,7 +53,12 @@ describe('calling in the preview', () => {
     const dock = page.getByRole('region', { name: 'Active call' })
     await dock.getByText('(312) 555-0100').or(dock.getByText('+13125550100')).first().waitFor()
     await dock.getByText(/^Connected/).waitFor()
-    await page.getByLabel('Call time').getByText('0:01').waitFor()
+    // The dock follows the call to another screen and brings the member back.
+    await page.getByRole('navigation', { name: 'Primary' }).getByRole('link', { name: 'Messages' }).click()
+    await page.waitForURL(/\/messages/)
+    await dock.getByRole('button', { name: 'Return to call origin' }).click()
+    await page.waitForURL(/\/dialer\?mode=preview$/)
+    await page.getByLabel('Call time').getByText(/^0:0[1-9]$/).waitFor()
     await page.getByRole('button', { name: 'Hang up', exact: true }).click()
     await dock.waitFor({ state: 'detached' })
     assert.equal(await page.evaluate(() => localStorage.getItem('orv_active_call_surface_v1')), null)

@@ -1,15 +1,11 @@
 import { queryOptions, useQuery } from '@tanstack/react-query'
 import { queryKeys } from '../core/queryKeys'
 import { useService, type ServiceClient } from '../core/service'
+import { useContacts } from '../account/contactsQuery'
 
-export function contactsQuery(service: ServiceClient) {
-  return queryOptions({ queryKey: queryKeys.contacts(), queryFn: () => service.contacts.list(), retry: false })
-}
-
-/** The address book for matching numbers; empty while loading or failed. */
+/** The address book for matching numbers (the contacts area's one query); empty while loading or failed. */
 export function useContactsList() {
-  const service = useService()
-  return useQuery(contactsQuery(service)).data?.contacts ?? []
+  return useContacts().data ?? []
 }
 
 export function callHistoryQuery(service: ServiceClient) {
