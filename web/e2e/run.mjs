@@ -27,7 +27,7 @@ watchdog.unref()
 function build(outDir, env) {
   return new Promise((resolve, reject) => {
     const vite = join(webDir, 'node_modules', 'vite', 'bin', 'vite.js')
-    const child = spawn(process.execPath, [vite, 'build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'warn'], {
+    const child = spawn(process.execPath, [vite, 'build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'error'], {
       cwd: webDir,
       env: { ...process.env, ...env },
       stdio: ['ignore', 'inherit', 'inherit'],
@@ -77,6 +77,11 @@ try {
   await new Promise((resolve, reject) => {
     const out = stream.compose(spec)
     out.pipe(process.stdout)
+    // A reader that goes away early (`| head`) must not stall the run before the servers stop.
+    process.stdout.on('error', () => {
+      out.unpipe(process.stdout)
+      out.resume()
+    })
     out.on('end', resolve)
     out.on('error', reject)
   })
