@@ -151,6 +151,23 @@ describe('calling', () => {
     expect(screen.getByRole('button', { name: 'Start call' })).toBeEnabled()
   })
 
+  it('keeps counting from the connection when the member comes back to the dialer during a call', async () => {
+    const { service, rerenderWith } = renderDialer()
+    fireEvent.click(screen.getByRole('button', { name: 'Enable calling' }))
+    await settle()
+    press('3125550100')
+    fireEvent.click(screen.getByRole('button', { name: 'Start call' }))
+    await act(() => vi.advanceTimersByTimeAsync(650 + 4000))
+    rerenderWith(<p>Messages</p>)
+    await act(() => vi.advanceTimersByTimeAsync(3000))
+    rerenderWith(<DialerScreen />)
+    await act(() => vi.advanceTimersByTimeAsync(1000))
+    expect(screen.getByLabelText('Call time')).toHaveTextContent('0:08')
+    fireEvent.click(screen.getByRole('button', { name: 'Hang up' }))
+    await settle()
+    expect(service.voice.hangup).toHaveBeenCalledWith(expect.objectContaining({ duration_seconds: 8 }))
+  })
+
   it('reports 0 seconds for a call that never connected, with the active number when nothing is typed', async () => {
     const { service } = renderDialer()
     press('3125550100')

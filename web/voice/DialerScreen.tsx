@@ -54,7 +54,7 @@ export function DialerScreen() {
   const [localError, setLocalError] = useState('')
   const [historyOpen, setHistoryOpen] = useState(false)
   const onCall = voice.activeCall !== null
-  const connectedAt = useConnectedAt(onCall, voice.status === 'connected')
+  const connectedAt = useConnectedAt(voice.activeCall, voice.status === 'connected')
   const now = useSecondClock(connectedAt !== null)
   useScrollTopOnEnter()
 
@@ -97,7 +97,7 @@ export function DialerScreen() {
   }
 
   return (
-    <div className="flex flex-col gap-4 pt-4" style={KEY_SIZE}>
+    <div className="flex flex-col gap-3 pt-3" style={KEY_SIZE}>
       {voice.incomingCall && (
         <IncomingCallPrompt number={voice.incomingNumber} onAnswer={() => void voice.answer()} onDecline={() => void voice.reject()} />
       )}
@@ -139,7 +139,7 @@ export function DialerScreen() {
             </p>
           )}
           {voice.debugEnabled && <VoiceDebugPanel lines={voice.debugEvents} />}
-          <div className={`${COLUMN} flex h-14 items-center gap-1`}>
+          <div className={`${COLUMN} flex h-12 items-center gap-1`}>
             <span className="size-11 shrink-0" aria-hidden="true" />
             <NumberDisplay text={dialed.text} contact={contact} />
             {dialed.text ? <BackspaceButton onDelete={dialed.backspace} /> : <span className="size-11 shrink-0" aria-hidden="true" />}

@@ -51,35 +51,34 @@ interface CallControlsProps {
   onHangup(): void
 }
 
-const ROUND = 'grid size-14 place-items-center rounded-full'
+const ROUND = 'grid size-12 shrink-0 place-items-center rounded-full'
 
+/** The call in progress in the main button's place: its time and status, mute, speaker and hang-up. */
 export function CallControls({ elapsedSeconds, status, muted, onToggleMute, onSpeaker, onHangup }: CallControlsProps) {
   return (
-    <div className="flex flex-col items-center gap-3">
-      <div className="text-center">
-        <p className="font-mono text-2xl text-orv-ink" aria-label="Call time">
+    <div className="flex h-14 items-center gap-2">
+      <div className="min-w-0 flex-1">
+        <p className="font-mono text-xl leading-tight text-orv-ink" aria-label="Call time">
           {formatElapsed(elapsedSeconds)}
         </p>
-        <p className="font-mono text-xs tracking-[0.2em] text-orv-gray">{status.toUpperCase()}</p>
+        <p className="truncate font-mono text-[0.65rem] tracking-[0.2em] text-orv-gray">{status.toUpperCase()}</p>
       </div>
-      <div className="flex items-center gap-5">
-        <button
-          type="button"
-          title="Mute"
-          aria-label="Mute"
-          aria-pressed={muted}
-          onClick={onToggleMute}
-          className={`${ROUND} ${muted ? 'bg-orv-green text-black' : 'bg-orv-raised text-orv-ink hover:bg-orv-line'}`}
-        >
-          {muted ? <MicOff size={22} aria-hidden="true" /> : <Mic size={22} aria-hidden="true" />}
-        </button>
-        <button type="button" title="Use default speaker" aria-label="Use default speaker" onClick={onSpeaker} className={`${ROUND} bg-orv-raised text-orv-ink hover:bg-orv-line`}>
-          <Volume2 size={22} aria-hidden="true" />
-        </button>
-        <button type="button" title="Hang up" aria-label="Hang up" onClick={onHangup} className={`${ROUND} bg-red-600 text-white hover:bg-red-500`}>
-          <PhoneOff size={22} aria-hidden="true" />
-        </button>
-      </div>
+      <button
+        type="button"
+        title="Mute"
+        aria-label="Mute"
+        aria-pressed={muted}
+        onClick={onToggleMute}
+        className={`${ROUND} ${muted ? 'bg-orv-green text-black' : 'bg-orv-raised text-orv-ink hover:bg-orv-line'}`}
+      >
+        {muted ? <MicOff size={20} aria-hidden="true" /> : <Mic size={20} aria-hidden="true" />}
+      </button>
+      <button type="button" title="Use default speaker" aria-label="Use default speaker" onClick={onSpeaker} className={`${ROUND} bg-orv-raised text-orv-ink hover:bg-orv-line`}>
+        <Volume2 size={20} aria-hidden="true" />
+      </button>
+      <button type="button" title="Hang up" aria-label="Hang up" onClick={onHangup} className={`${ROUND} bg-red-600 text-white hover:bg-red-500`}>
+        <PhoneOff size={20} aria-hidden="true" />
+      </button>
     </div>
   )
 }

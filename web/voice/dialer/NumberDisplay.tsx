@@ -10,9 +10,9 @@ export function displayNumber(text: string): string {
 }
 
 function nameSize(name: string): string {
-  if (name.length > 18) return 'text-xl'
-  if (name.length > 12) return 'text-2xl'
-  return 'text-3xl'
+  if (name.length > 18) return 'text-lg'
+  if (name.length > 12) return 'text-xl'
+  return 'text-2xl'
 }
 
 /** The dialled number, or the matching contact's name with a five-second peek at the number. */
@@ -44,7 +44,7 @@ export function NumberDisplay({ text, contact }: { text: string; contact: Contac
     )
   }
   return (
-    <output aria-label="Dialed number" className={`min-w-0 flex-1 truncate text-center font-mono text-orv-ink ${shown.length >= 14 ? 'text-2xl' : 'text-3xl'}`}>
+    <output aria-label="Dialed number" className={`min-w-0 flex-1 truncate text-center font-mono text-orv-ink ${shown.length >= 14 ? 'text-xl' : 'text-2xl'}`}>
       {shown}
     </output>
   )

@@ -1,30 +1,26 @@
-import { useEffect, useState, useSyncExternalStore } from 'react'
+import { useEffect, useSyncExternalStore } from 'react'
+import type { LiveCall } from '../voiceState'
 
-/** Remembers when the active call first reached "connected"; forgets it when no call is active. */
-function createConnectedAt() {
-  let since: number | null = null
-  const listeners = new Set<() => void>()
-  const set = (next: number | null) => {
-    since = next
-    listeners.forEach((listener) => listener())
-  }
-  return {
-    get: () => since,
-    subscribe(listener: () => void) {
-      listeners.add(listener)
-      return () => void listeners.delete(listener)
-    },
-    observe(active: boolean, connected: boolean) {
-      if (!active) {
-        if (since !== null) set(null)
-      } else if (connected && since === null) set(Date.now())
-    },
-  }
+// Kept by call rather than by screen: leaving the dialer during a call and coming back must
+// not restart the count that the hang-up report carries.
+const connectedSince = new WeakMap<LiveCall, number>()
+const listeners = new Set<() => void>()
+
+function subscribe(listener: () => void) {
+  listeners.add(listener)
+  return () => void listeners.delete(listener)
 }
 
-/** The moment the active call connected, in epoch milliseconds, or null. */
-export function useConnectedAt(active: boolean, connected: boolean): number | null {
-  const [tracker] = useState(createConnectedAt)
-  useEffect(() => tracker.observe(active, connected), [tracker, active, connected])
-  return useSyncExternalStore(tracker.subscribe, tracker.get)
+function markConnected(call: LiveCall) {
+  if (connectedSince.has(call)) return
+  connectedSince.set(call, Date.now())
+  listeners.forEach((listener) => listener())
+}
+
+/** When the active call first reached "connected", in epoch milliseconds; null without a call or before. */
+export function useConnectedAt(call: LiveCall | null, connected: boolean): number | null {
+  useEffect(() => {
+    if (call && connected) markConnected(call)
+  }, [call, connected])
+  return useSyncExternalStore(subscribe, () => (call ? (connectedSince.get(call) ?? null) : null))
 }
