@@ -7,6 +7,13 @@ import { fakeService, member, numberStatus, operator } from './testing/fakeServi
 import { renderWithService } from './testing/renderShell'
 import type { User } from '../records'
 
+vi.mock('../../account/ContactsScreen', async () => ({ ContactsScreen: (await import('./testing/screenStubs')).stubScreen('Contacts') }))
+vi.mock('../../account/SettingsScreen', async () => ({ SettingsScreen: (await import('./testing/screenStubs')).stubScreen('Settings') }))
+vi.mock('../../messages/MessagesScreen', async () => ({ MessagesScreen: (await import('./testing/screenStubs')).stubScreen('Messages') }))
+vi.mock('../../voice/DialerScreen', async () => ({ DialerScreen: (await import('./testing/screenStubs')).stubScreen('Call') }))
+vi.mock('../../voice/VoicemailScreen', async () => ({ VoicemailScreen: (await import('./testing/screenStubs')).stubScreen('Voicemail') }))
+vi.mock('../../operator/OperatorConsole', async () => ({ OperatorConsole: (await import('./testing/screenStubs')).stubScreen('Admin') }))
+
 function signedIn(user: User | null, mode: 'api' | 'preview' = 'api') {
   if (mode === 'api') localStorage.setItem('orv_token', 'tok-1')
   else localStorage.setItem('orv_preview_active', 'true')

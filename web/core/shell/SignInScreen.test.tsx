@@ -6,6 +6,8 @@ import { SessionProvider } from './SessionProvider'
 import { fakeService, member, numberStatus } from './testing/fakeService'
 import { renderWithService } from './testing/renderShell'
 
+vi.mock('../../account/ContactsScreen', async () => ({ ContactsScreen: (await import('./testing/screenStubs')).stubScreen('Contacts') }))
+
 function openSignIn(login = vi.fn(async () => ({ token: 'tok-9', user: member }))) {
   const service = fakeService('api', { auth: { login }, numbers: { mine: async () => numberStatus } })
   renderWithService(service, '/', <SessionProvider><AppRoutes /></SessionProvider>)
