@@ -11,6 +11,12 @@ function buildToken(): Plugin {
   return {
     name: 'orvane-build-token',
     apply: 'build',
+    // Lazy chunks import shared code from the entry; they must name the very URL the page
+    // loaded, or the browser would evaluate a second copy of the client.
+    renderChunk(code, chunk) {
+      if (chunk.isEntry) return null
+      return code.replace(/(["'])\.\/app\.js\1/g, `$1./app.js?v=${token}$1`)
+    },
     transformIndexHtml: {
       order: 'post',
       handler: (html) => html.replace(/(\/assets\/app\.(?:js|css))"/g, `$1?v=${token}"`),
