@@ -119,7 +119,7 @@ class IpcRouter {
   // comes from page code that reached the message channel directly.
   IpcRouter(PermissionSet permissions, const CommandRegistry& commands, std::string token);
 
-  void dispatch(const Sender& sender, std::string_view message, Reply reply) const;
+  void dispatch(const Sender& sender, std::string_view text, Reply reply) const;
 
   [[nodiscard]] const PermissionSet& permissions() const { return permissions_; }
 

@@ -60,7 +60,7 @@ Result<std::string> read_host(std::string_view host) {
   if (host.front() == '[') {
     if (host.size() < 3 || host.back() != ']') return fail("url host is not a valid IPv6 literal");
     for (char c : host.substr(1, host.size() - 2)) {
-      if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') {
+      if (std::isxdigit(static_cast<unsigned char>(c)) == 0 && c != ':' && c != '.') {
         return fail("url host is not a valid IPv6 literal");
       }
     }

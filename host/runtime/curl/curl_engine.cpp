@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <map>
 #include <mutex>
 
@@ -31,8 +32,8 @@ void global_init() {
 
 std::string trim(std::string_view text) {
   const auto not_space = [](char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n'; };
-  const auto begin = std::find_if(text.begin(), text.end(), not_space);
-  const auto end = std::find_if(text.rbegin(), text.rend(), not_space).base();
+  const auto* const begin = std::find_if(text.begin(), text.end(), not_space);
+  const auto* const end = std::find_if(text.rbegin(), text.rend(), not_space).base();
   return begin < end ? std::string(begin, end) : std::string();
 }
 
@@ -86,7 +87,7 @@ struct CurlEngine::Worker {
       const std::size_t space = line.find(' ');
       const std::string rest =
           space == std::string_view::npos ? std::string() : trim(line.substr(space + 1));
-      transfer->head.status = std::atoi(rest.c_str());
+      std::from_chars(rest.data(), rest.data() + rest.size(), transfer->head.status);
       const std::size_t text = rest.find(' ');
       transfer->head.status_text =
           text == std::string::npos ? std::string() : trim(std::string_view(rest).substr(text + 1));

@@ -66,6 +66,7 @@ GtkWebWindow::GtkWebWindow(GtkRuntime& runtime, const WindowSettings& settings, 
       always_on_top_(settings.always_on_top) {
   const GCharPtr script_text(g_strdup(runtime.bridge_script_.c_str()));
   std::vector<std::string> allow;  // WebKit's patterns ignore ports; the script checks them itself
+  allow.reserve(runtime.settings_.permissions.origins.size());
   for (const UrlPattern& origin : runtime.settings_.permissions.origins) {
     allow.push_back(origin.scheme() + "://" + origin.host() + "/*");
   }
@@ -131,7 +132,7 @@ Result<void> GtkWebWindow::hide() {
 }
 
 Result<void> GtkWebWindow::set_focus() {
-  if (!gtk_widget_get_visible(widget(window_))) {
+  if (gtk_widget_get_visible(widget(window_)) == FALSE) {
     // Focus comes with the next show; focusing must not show the window by itself.
     gtk_window_set_focus_on_map(window_, TRUE);
     return success();
@@ -151,7 +152,7 @@ Result<void> GtkWebWindow::request_user_attention(AttentionLevel level) {
   // X11 knows one kind of alert, the urgency hint, which the taskbar shows as a flashing or
   // highlighted button: that is the informational level. A critical request also raises it.
   gtk_window_set_urgency_hint(window_, TRUE);
-  if (level == AttentionLevel::critical && gtk_widget_get_visible(widget(window_))) {
+  if (level == AttentionLevel::critical && gtk_widget_get_visible(widget(window_)) != FALSE) {
     gtk_window_present_with_time(window_, GDK_CURRENT_TIME);
   }
   return success();
@@ -200,7 +201,7 @@ gboolean GtkWebWindow::on_message(WebKitUserContentManager* /*manager*/, JSCValu
                                   WebKitScriptMessageReply* reply, gpointer self) {
   auto* window = static_cast<GtkWebWindow*>(self);
   JSCContext* context = jsc_value_get_context(value);
-  if (!jsc_value_is_string(value)) {
+  if (jsc_value_is_string(value) == FALSE) {
     const std::string text = envelope(fail("ipc message is malformed"));
     JSCValue* answer = jsc_value_new_string(context, text.c_str());
     webkit_script_message_reply_return_value(reply, answer);
@@ -358,7 +359,7 @@ void GtkRuntime::dispatch_message(GtkWebWindow& window, std::string_view text,
       std::shared_ptr<JSCContext>(JSC_CONTEXT(g_object_ref(context)), &g_object_unref);
   const gchar* uri = webkit_web_view_get_uri(window.webview());
   const Sender sender{window.label(), uri != nullptr ? uri : "", window.page()};
-  router_->dispatch(sender, text, Reply([held, held_context](CommandResult result) {
+  router_->dispatch(sender, text, Reply([held, held_context](const CommandResult& result) {
                       const std::string answer = envelope(result);
                       JSCValue* value = jsc_value_new_string(held_context.get(), answer.c_str());
                       webkit_script_message_reply_return_value(held.get(), value);
@@ -490,8 +491,9 @@ Result<void> GtkRuntime::activate_tray_item(std::string_view item_id) {
 
 void GtkRuntime::evaluate(std::string_view label, const std::string& function_body,
                           std::function<void(Result<Json>)> done) {
-  auto* window = static_cast<GtkWebWindow*>(find_window(label));
-  if (window == nullptr) return done(fail("no window " + std::string(label)));
+  auto found = windows_.find(label);
+  if (found == windows_.end()) return done(fail("no window " + std::string(label)));
+  GtkWebWindow* window = found->second.get();
   auto* pending = new std::function<void(Result<Json>)>(std::move(done));
   webkit_web_view_call_async_javascript_function(
       window->webview(), function_body.c_str(), static_cast<gssize>(function_body.size()), nullptr,
@@ -508,7 +510,7 @@ void GtkRuntime::evaluate(std::string_view label, const std::string& function_bo
           return (*callback)(Error{message});
         }
         auto owned = adopt(value);
-        if (jsc_value_is_undefined(value)) return (*callback)(Json(nullptr));
+        if (jsc_value_is_undefined(value) != FALSE) return (*callback)(Json(nullptr));
         const GCharPtr text(jsc_value_to_json(value, 0));
         (*callback)(text ? Json::parse(text.get(), nullptr, false) : Json(nullptr));
       },
