@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest'
+import { describe, expect, it, vi } from 'vitest'
 import type { ServerEvent } from '../records'
 import type { PreviewServiceClient } from '../service'
 import { createPreviewService } from './previewService'
@@ -278,5 +278,23 @@ describe('events', () => {
     stopFirst()
     await service.numbers.burn()
     expect(calls).toEqual(['first preview.config.updated', 'second preview.config.updated', 'second number.released'])
+  })
+
+  it('keep a throwing handler from failing the saved change or silencing the handlers after it', async () => {
+    vi.useFakeTimers()
+    try {
+      const service = createPreviewService({ now: () => NOW })
+      const seen: string[] = []
+      service.events.subscribe(() => {
+        throw new Error('listener broke')
+      })
+      service.events.subscribe((event) => seen.push(event.type))
+      await expect(service.numbers.burn()).resolves.toMatchObject({ released: true })
+      expect(seen).toEqual(['number.released'])
+      expect((await service.numbers.mine()).number).toBeNull()
+      expect(() => vi.runAllTimers()).toThrow('listener broke')
+    } finally {
+      vi.useRealTimers()
+    }
   })
 })

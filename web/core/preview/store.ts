@@ -31,7 +31,17 @@ export function createPreviewStore(now: Clock): PreviewStore {
     save(state, event) {
       writeState(state)
       // A copy, so that a handler that unsubscribes while being called does not upset the walk.
-      for (const handler of [...handlers]) handler(event)
+      for (const handler of [...handlers]) {
+        try {
+          handler(event)
+        } catch (error) {
+          // The change is saved already: a failing listener must neither turn it into a
+          // failure for the caller nor keep the event from the listeners after it.
+          setTimeout(() => {
+            throw error
+          })
+        }
+      }
     },
     subscribe(handler) {
       handlers.add(handler)
