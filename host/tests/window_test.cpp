@@ -12,12 +12,11 @@
 #include <thread>
 
 #include "app/configuration.h"
-#include "app/stack_thread.h"
-#include "app/startup.h"
+#include "app/linux_platform.h"
 #include "assets/brotli_decompress.h"
-#include "runtime/curl/curl_engine.h"
 #include "runtime/gtk/gtk_runtime.h"
 #include "support/loopback_server.h"
+#include "support/page_driver.h"
 
 namespace orvane {
 namespace {
@@ -27,8 +26,7 @@ using ::testing::HasSubstr;
 using testing::HttpExchange;
 using testing::HttpReply;
 using testing::LoopbackServer;
-
-constexpr auto kWait = std::chrono::seconds(20);
+using testing::pump_until;
 
 // Lets the test hold the streamed response between its pieces.
 struct Gate {
@@ -39,7 +37,7 @@ struct Gate {
   }
   void wait() {
     std::unique_lock lock(mutex);
-    changed.wait_for(lock, kWait, [this] { return opened; });
+    changed.wait_for(lock, testing::kPageWait, [this] { return opened; });
   }
   std::mutex mutex;
   std::condition_variable changed;
@@ -67,20 +65,7 @@ class Host : public ::testing::Environment {
     api = std::make_unique<LoopbackServer>(
         [this](const HttpExchange& exchange) { return api_reply(exchange); });
 
-    platform = std::make_unique<app::Platform>(app::Platform{
-        .runtime = runtime,
-        .run_on_stack = app::run_on_stack_thread,
-        .http_engine =
-            [](runtime::UiDispatcher dispatch) {
-              return runtime::CurlEngine::factory(std::move(dispatch), "Orvane/test");
-            },
-        .assets = assets::packaged_assets(),
-        .decompress = assets::decompress_brotli,
-        .errors = std::cerr,
-        .register_state = nullptr,
-        .register_commands = nullptr,
-        .setup = nullptr,
-    });
+    platform = std::make_unique<app::Platform>(app::linux_platform(runtime));
     auto prepared = app::prepare_host({app->origin(), api->origin(), "voice.test"}, *platform);
     ASSERT_TRUE(prepared.ok()) << prepared.error().message;
     host = std::move(*prepared);
@@ -140,50 +125,9 @@ class Host : public ::testing::Environment {
 
 Host* host = nullptr;
 
-// Runs the event loop until `done` holds or the wait runs out.
-bool pump_until(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + kWait;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    if (g_main_context_iteration(nullptr, FALSE) == FALSE)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
-// The body of an async function, run in the page of a window; its value as JSON.
-Result<Json> page_eval(std::string_view label, const std::string& body) {
-  std::optional<Result<Json>> answer;
-  host->runtime.evaluate(label, body,
-                         [&](Result<Json> result) { answer.emplace(std::move(result)); });
-  if (!pump_until([&] { return answer.has_value(); })) return fail("the page did not answer");
-  return std::move(*answer);
-}
-
-Json page_value(std::string_view label, const std::string& body) {
-  auto value = page_eval(label, body);
-  EXPECT_TRUE(value.ok()) << value.error().message;
-  return value ? *value : Json("(failed)");
-}
-
-// For waiting: whether the body answers true (a failing script simply answers no).
-bool page_holds(std::string_view label, const std::string& body) {
-  auto value = page_eval(label, body);
-  return value.ok() && *value == true;
-}
-
-runtime::gtk::GtkWebWindow& native(std::string_view label) {
-  return *static_cast<runtime::gtk::GtkWebWindow*>(host->runtime.find_window(label));
-}
-
-// Waits for the window's page at `url` to finish loading.
-bool loaded(std::string_view label, const std::string& url) {
-  return pump_until([&] {
-    auto& window = native(label);
-    const gchar* uri = webkit_web_view_get_uri(window.webview());
-    return uri != nullptr && std::string(uri) == url &&
-           webkit_web_view_is_loading(window.webview()) == FALSE;
-  });
+testing::PageDriver& pages() {
+  static testing::PageDriver driver(host->runtime);
+  return driver;
 }
 
 runtime::WindowState state_of(std::string_view label) {
@@ -216,58 +160,60 @@ std::string call_every_command_script() {
 }
 
 TEST(MainWindow, OpensAt460By760WithTheTitleOrvaneOnTheAppOrigin) {
-  ASSERT_TRUE(loaded("main", host->app->origin() + "/"));
+  ASSERT_TRUE(pages().loaded("main", host->app->origin() + "/"));
   const runtime::WindowState state = state_of("main");
   EXPECT_EQ(state.title, "Orvane");
   EXPECT_EQ(state.inner_size, (runtime::Size{460, 760}));
   EXPECT_TRUE(state.visible);
   EXPECT_TRUE(state.resizable);
-  EXPECT_EQ(page_value("main", "return [window.innerWidth, window.innerHeight];"),
+  EXPECT_EQ(pages().value("main", "return [window.innerWidth, window.innerHeight];"),
             Json::array({460, 760}));
-  EXPECT_EQ(page_value("main", "return typeof window.__ORVANE_IPC__;"), "object");
+  EXPECT_EQ(pages().value("main", "return typeof window.__ORVANE_IPC__;"), "object");
 }
 
 TEST(MainWindow, CannotBeMadeSmallerThan360By560) {
-  GtkWindow* window = native("main").native();
+  GtkWindow* window = pages().window("main").native();
   gtk_window_resize(window, 200, 200);
-  ASSERT_TRUE(pump_until([] { return page_holds("main", "return window.innerWidth === 360;"); }));
-  EXPECT_EQ(page_value("main", "return [window.innerWidth, window.innerHeight];"),
+  ASSERT_TRUE(
+      pump_until([] { return pages().holds("main", "return window.innerWidth === 360;"); }));
+  EXPECT_EQ(pages().value("main", "return [window.innerWidth, window.innerHeight];"),
             Json::array({360, 560}));
   EXPECT_EQ(state_of("main").inner_size, (runtime::Size{360, 560}));
 
   gtk_window_resize(window, 460, 760);
-  ASSERT_TRUE(pump_until([] { return page_holds("main", "return window.innerHeight === 760;"); }));
+  ASSERT_TRUE(
+      pump_until([] { return pages().holds("main", "return window.innerHeight === 760;"); }));
 }
 
 TEST(MainWindow, HidesOnACloseRequestAndKeepsItsPageWhileTheProcessRuns) {
-  ASSERT_EQ(page_value("main", "window.__kept = 42; return window.__kept;"), 42);
-  gtk_window_close(native("main").native());
+  ASSERT_EQ(pages().value("main", "window.__kept = 42; return window.__kept;"), 42);
+  gtk_window_close(pages().window("main").native());
   ASSERT_TRUE(pump_until([] { return !state_of("main").visible; }));
   EXPECT_NE(host->runtime.find_window("main"), nullptr);
   EXPECT_FALSE(host->runtime.exit_requested());
 
   ASSERT_TRUE(host->runtime.find_window("main")->show().ok());
   ASSERT_TRUE(pump_until([] { return state_of("main").visible; }));
-  EXPECT_EQ(page_value("main", "return window.__kept;"), 42);  // the same page, not reloaded
+  EXPECT_EQ(pages().value("main", "return window.__kept;"), 42);  // the same page, not reloaded
 }
 
 TEST(FetchBridge, LetsAPageReadAStreamedBodyFromTheApiOrigin) {
   const std::string url = host->api->origin() + "/api/stream";
-  const Json first =
-      page_value("main",
-                 "const ipc = window.__ORVANE_IPC__;"
-                 "const rid = await ipc.invoke('http_fetch', {method: 'GET', url: '" +
-                     url +
-                     "',"
-                     "  headers: [['Authorization', 'Bearer t0k']], body: null});"
-                     "const head = await ipc.invoke('http_fetch_send', {rid});"
-                     "window.__body = head.rid;"
-                     "const chunk = await ipc.invoke('http_fetch_read_body', {rid: head.rid});"
-                     "return {status: head.status, statusText: head.statusText, url: head.url,"
-                     "  type: head.headers.find(([k]) => k.toLowerCase() === 'content-type')[1], "
-                     "bytes: chunk instanceof Uint8Array,"
-                     "  flag: chunk[chunk.length - 1], text: new "
-                     "TextDecoder().decode(chunk.subarray(0, chunk.length - 1))};");
+  const Json first = pages().value(
+      "main",
+      "const ipc = window.__ORVANE_IPC__;"
+      "const rid = await ipc.invoke('http_fetch', {method: 'GET', url: '" +
+          url +
+          "',"
+          "  headers: [['Authorization', 'Bearer t0k']], body: null});"
+          "const head = await ipc.invoke('http_fetch_send', {rid});"
+          "window.__body = head.rid;"
+          "const chunk = await ipc.invoke('http_fetch_read_body', {rid: head.rid});"
+          "return {status: head.status, statusText: head.statusText, url: head.url,"
+          "  type: head.headers.find(([k]) => k.toLowerCase() === 'content-type')[1], "
+          "bytes: chunk instanceof Uint8Array,"
+          "  flag: chunk[chunk.length - 1], text: new "
+          "TextDecoder().decode(chunk.subarray(0, chunk.length - 1))};");
   EXPECT_EQ(first["status"], 200);
   EXPECT_EQ(first["statusText"], "OK");
   EXPECT_EQ(first["url"], url);
@@ -277,7 +223,7 @@ TEST(FetchBridge, LetsAPageReadAStreamedBodyFromTheApiOrigin) {
   EXPECT_EQ(first["text"], "data: {\"n\":1}\n\n");  // read before the server sent the rest
 
   host->stream_gate.open();
-  const Json rest = page_value(
+  const Json rest = pages().value(
       "main",
       "const ipc = window.__ORVANE_IPC__; let text = '';"
       "for (;;) { const chunk = await ipc.invoke('http_fetch_read_body', {rid: window.__body});"
@@ -289,7 +235,7 @@ TEST(FetchBridge, LetsAPageReadAStreamedBodyFromTheApiOrigin) {
 }
 
 TEST(FetchBridge, SendsTheMethodHeadersAndBodyAsGiven) {
-  const Json echo = page_value(
+  const Json echo = pages().value(
       "main",
       "const ipc = window.__ORVANE_IPC__;"
       "const rid = await ipc.invoke('http_fetch', {method: 'POST', url: '" +
@@ -318,7 +264,7 @@ TEST(FetchBridge, RefusesEveryOtherAddressAndSendsItNothing) {
       "http://localhost:" + std::to_string(host->elsewhere->port()) + "/api/x",
       "https://127.0.0.1:" + api_port + "/api/x",
   };
-  const Json refusals = page_value(
+  const Json refusals = pages().value(
       "main",
       "const out = [];"
       "for (const url of " +
@@ -346,23 +292,23 @@ TEST(FetchBridge, RefusesEveryOtherAddressAndSendsItNothing) {
 
 TEST(Permissions, RefuseEveryCommandToAPageAtAnotherOrigin) {
   const std::string foreign = host->foreign_page->origin() + "/";
-  ASSERT_TRUE(page_eval("main", "location.href = '" + foreign + "'; return null;").ok());
-  ASSERT_TRUE(loaded("main", foreign));
-  EXPECT_EQ(page_value("main", "return typeof window.__ORVANE_IPC__;"), "undefined");
+  ASSERT_TRUE(pages().eval("main", "location.href = '" + foreign + "'; return null;").ok());
+  ASSERT_TRUE(pages().loaded("main", foreign));
+  EXPECT_EQ(pages().value("main", "return typeof window.__ORVANE_IPC__;"), "undefined");
 
   // The page goes straight to the message channel, even with the run's token in hand.
   const Json answers =
-      page_value("main",
-                 "const out = []; const channel = window.webkit.messageHandlers.orvane;"
-                 "for (const [cmd, args] of " +
-                     Json(every_command()).dump() +
-                     ") {"
-                     "  for (const token of ['guess', " +
-                     Json(host->runtime.bridge_token()).dump() +
-                     "]) {"
-                     "    out.push(JSON.parse(await channel.postMessage(JSON.stringify({token, "
-                     "cmd, args})))); } }"
-                     "return out;");
+      pages().value("main",
+                    "const out = []; const channel = window.webkit.messageHandlers.orvane;"
+                    "for (const [cmd, args] of " +
+                        Json(every_command()).dump() +
+                        ") {"
+                        "  for (const token of ['guess', " +
+                        Json(host->runtime.bridge_token()).dump() +
+                        "]) {"
+                        "    out.push(JSON.parse(await channel.postMessage(JSON.stringify({token, "
+                        "cmd, args})))); } }"
+                        "return out;");
   ASSERT_EQ(answers.size(), 2 * app::permitted_commands().size());
   for (std::size_t i = 0; i < answers.size(); ++i) {
     ASSERT_TRUE(answers[i].contains("err")) << answers[i];
@@ -373,8 +319,8 @@ TEST(Permissions, RefuseEveryCommandToAPageAtAnotherOrigin) {
   EXPECT_EQ(host->elsewhere->requests(), 0);
 
   ASSERT_TRUE(
-      page_eval("main", "location.href = '" + host->app->origin() + "/'; return null;").ok());
-  ASSERT_TRUE(loaded("main", host->app->origin() + "/"));
+      pages().eval("main", "location.href = '" + host->app->origin() + "/'; return null;").ok());
+  ASSERT_TRUE(pages().loaded("main", host->app->origin() + "/"));
 }
 
 TEST(Permissions, RefuseEveryCommandToAWindowWithAnotherLabel) {
@@ -384,8 +330,8 @@ TEST(Permissions, RefuseEveryCommandToAWindowWithAnotherLabel) {
   settings.title = "other";
   settings.inner_size = {300, 300};
   ASSERT_TRUE(host->runtime.create_window(settings).ok());
-  ASSERT_TRUE(loaded("other", settings.url));
-  const Json answers = page_value("other", call_every_command_script());
+  ASSERT_TRUE(pages().loaded("other", settings.url));
+  const Json answers = pages().value("other", call_every_command_script());
   ASSERT_EQ(answers.size(), app::permitted_commands().size());
   for (const Json& answer : answers)
     EXPECT_THAT(answer.get<std::string>(), HasSubstr("is not allowed in window other"));
@@ -399,7 +345,7 @@ TEST(EventBridge, DeliversAnEmittedEventToEveryListeningPageUntilItUnlistens) {
   settings.inner_size = {340, 230};
   settings.visible = false;  // a hidden window's page runs too
   ASSERT_TRUE(host->runtime.create_window(settings).ok());
-  ASSERT_TRUE(loaded("call-control", settings.url));
+  ASSERT_TRUE(pages().loaded("call-control", settings.url));
 
   const std::string listen =
       "window.__got = []; const ipc = window.__ORVANE_IPC__;"
@@ -408,27 +354,30 @@ TEST(EventBridge, DeliversAnEmittedEventToEveryListeningPageUntilItUnlistens) {
       "window.__stop = () => ipc.invoke('event_unlisten', {event: 'call-surface:snapshot', "
       "handler: id});"
       "return id;";
-  ASSERT_TRUE(page_value("main", listen).is_number());
-  ASSERT_TRUE(page_value("call-control", listen).is_number());
+  ASSERT_TRUE(pages().value("main", listen).is_number());
+  ASSERT_TRUE(pages().value("call-control", listen).is_number());
 
   const Json snapshot = {{"id", "c1"}, {"remoteNumber", "+13125550142"}, {"startedAt", nullptr}};
   ASSERT_TRUE(host->runtime.emit("call-surface:snapshot", snapshot).ok());
   ASSERT_TRUE(host->runtime.emit("call-surface:action", "hangup").ok());  // nobody listens to it
+  ASSERT_TRUE(pump_until(
+      [] { return pages().holds("call-control", "return window.__got.length === 1;"); }));
   ASSERT_TRUE(
-      pump_until([] { return page_holds("call-control", "return window.__got.length === 1;"); }));
-  ASSERT_TRUE(pump_until([] { return page_holds("main", "return window.__got.length === 1;"); }));
-  EXPECT_EQ(page_value("main", "return window.__got;"), Json::array({snapshot}));
-  EXPECT_EQ(page_value("call-control", "return window.__got;"), Json::array({snapshot}));
+      pump_until([] { return pages().holds("main", "return window.__got.length === 1;"); }));
+  EXPECT_EQ(pages().value("main", "return window.__got;"), Json::array({snapshot}));
+  EXPECT_EQ(pages().value("call-control", "return window.__got;"), Json::array({snapshot}));
 
-  ASSERT_TRUE(page_eval("call-control", "await window.__stop(); return null;").ok());
-  ASSERT_TRUE(page_value("main",
+  ASSERT_TRUE(pages().eval("call-control", "await window.__stop(); return null;").ok());
+  ASSERT_TRUE(pages()
+                  .value("main",
                          "await window.__ORVANE_IPC__.invoke('event_emit', {event: "
                          "'call-surface:snapshot', payload: 'second'});"
                          "return null;")
                   .is_null());
-  ASSERT_TRUE(pump_until([] { return page_holds("main", "return window.__got.length === 2;"); }));
-  EXPECT_EQ(page_value("main", "return window.__got[1];"), "second");
-  EXPECT_EQ(page_value("call-control", "return window.__got.length;"), 1);
+  ASSERT_TRUE(
+      pump_until([] { return pages().holds("main", "return window.__got.length === 2;"); }));
+  EXPECT_EQ(pages().value("main", "return window.__got[1];"), "second");
+  EXPECT_EQ(pages().value("call-control", "return window.__got.length;"), 1);
 }
 
 // The client has rendered over the page's loading placeholder.
@@ -448,22 +397,22 @@ bool open_packaged(const std::string& url) {
     if (!host->runtime.create_window(settings).ok()) return false;
   } else {
     (void)window->show();
-    webkit_web_view_load_uri(native("call-control").webview(), url.c_str());
+    webkit_web_view_load_uri(pages().window("call-control").webview(), url.c_str());
   }
-  return loaded("call-control", url);
+  return pages().loaded("call-control", url);
 }
 
 TEST(PackagedClient, LoadsAtTheLocalOriginUnderTheContentSecurityPolicy) {
   ASSERT_TRUE(open_packaged("orvane://localhost/"));
-  EXPECT_EQ(page_value("call-control", "return [location.origin, isSecureContext];"),
+  EXPECT_EQ(pages().value("call-control", "return [location.origin, isSecureContext];"),
             Json::array({"orvane://localhost", true}));
-  EXPECT_EQ(page_value("call-control", "return typeof window.__ORVANE_IPC__;"), "object");
-  EXPECT_TRUE(pump_until([] { return page_holds("call-control", kClientRendered); }));
-  EXPECT_THAT(page_value("call-control", "return document.body.textContent;").get<std::string>(),
+  EXPECT_EQ(pages().value("call-control", "return typeof window.__ORVANE_IPC__;"), "object");
+  EXPECT_TRUE(pump_until([] { return pages().holds("call-control", kClientRendered); }));
+  EXPECT_THAT(pages().value("call-control", "return document.body.textContent;").get<std::string>(),
               ::testing::Not(HasSubstr("Orvane crashed")));
   // The policy came with the page: it has no 'unsafe-eval'.
-  EXPECT_EQ(page_value("call-control",
-                       "try { eval('1'); return 'evaluated'; } catch (e) { return e.name; }"),
+  EXPECT_EQ(pages().value("call-control",
+                          "try { eval('1'); return 'evaluated'; } catch (e) { return e.name; }"),
             "EvalError");
 }
 
@@ -478,7 +427,7 @@ std::string packaged_module(std::string_view prefix) {
 
 TEST(PackagedClient, FetchesFromTheApiOriginWithItsOwnFetchModule) {
   const std::string module = packaged_module("/assets/http-");
-  const Json answer = page_value(
+  const Json answer = pages().value(
       "call-control",
       "const { hostFetch } = await import('" + module +
           "');"
@@ -503,7 +452,7 @@ TEST(PackagedClient, FetchesFromTheApiOriginWithItsOwnFetchModule) {
 TEST(PackagedClient, EndsTheBodyWithRequestCancelledWhenTheReadIsAborted) {
   const std::string module = packaged_module("/assets/http-");
   const std::size_t before = host->host->fetch_bridge->open_requests();
-  const Json answer = page_value(
+  const Json answer = pages().value(
       "call-control",
       "const { hostFetch } = await import('" + module +
           "');"
@@ -522,14 +471,14 @@ TEST(PackagedClient, EndsTheBodyWithRequestCancelledWhenTheReadIsAborted) {
 
 TEST(PackagedClient, ShowsTheClientForADeepLinkAndTheNotFoundPageForAnUnknownPath) {
   ASSERT_TRUE(open_packaged("orvane://localhost/messages/12"));
-  const Json page = page_value(
+  const Json page = pages().value(
       "call-control",
       "return [document.title, !!document.querySelector('script[src*=\"/assets/app.js\"]')];");
   EXPECT_EQ(page[1], true);
-  EXPECT_TRUE(pump_until([] { return page_holds("call-control", kClientRendered); }));
+  EXPECT_TRUE(pump_until([] { return pages().holds("call-control", kClientRendered); }));
 
   ASSERT_TRUE(open_packaged("orvane://localhost/no/such/place"));
-  EXPECT_EQ(page_value("call-control", "return document.title;"), "Not found | Orvane");
+  EXPECT_EQ(pages().value("call-control", "return document.title;"), "Not found | Orvane");
 }
 
 }  // namespace

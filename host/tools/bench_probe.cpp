@@ -1,4 +1,4 @@
-// orvane_bench_probe: the host as built (same start-up, same packaged client), which also
+// orvane_bench_probe: the host as built (same start-up, tray and packaged client), which also
 // reports when the main window's page first painted something. It prints
 //   first-paint <milliseconds since the Unix epoch>
 // once, and keeps running until it is ended, so that its memory can be measured.
@@ -10,11 +10,9 @@
 #include <string>
 
 #include "app/build_settings.h"
-#include "app/stack_thread.h"
-#include "app/startup.h"
-#include "assets/brotli_decompress.h"
-#include "runtime/curl/curl_engine.h"
+#include "app/linux_platform.h"
 #include "runtime/gtk/gtk_runtime.h"
+#include "tray/call_features.h"
 
 int main() {
   using namespace orvane;
@@ -30,29 +28,20 @@ int main() {
                     std::cout << "first-paint " << std::llround(value->get<double>()) << std::endl;
                   });
   };
-  app::Platform platform{
-      .runtime = host,
-      .run_on_stack = app::run_on_stack_thread,
-      .http_engine =
-          [](runtime::UiDispatcher dispatch) {
-            return runtime::CurlEngine::factory(std::move(dispatch),
-                                                "Orvane/" + std::string(app::product().version));
-          },
-      .assets = assets::packaged_assets(),
-      .decompress = assets::decompress_brotli,
-      .errors = std::cerr,
-      .register_state = nullptr,
-      .register_commands = nullptr,
-      .setup = [&poll](runtime::AppHandle& /*app*/) -> Result<void> {
-        g_timeout_add(
-            20,
-            [](gpointer data) -> gboolean {
-              (*static_cast<const std::function<void()>*>(data))();
-              return G_SOURCE_CONTINUE;
-            },
-            const_cast<std::function<void()>*>(&poll));  // NOLINT: GLib's user data is untyped
-        return success();
-      },
+  const app::BuildSettings settings = app::configured_build_settings();
+  tray::CallFeatures calls(host, settings.app_origin);
+  app::Platform platform = app::linux_platform(host);
+  platform.register_commands = [&calls](runtime::Runtime&) { calls.register_commands(); };
+  platform.setup = [&calls, &poll](runtime::AppHandle& /*app*/) -> Result<void> {
+    if (auto tray = calls.create_tray(); !tray) return tray;
+    g_timeout_add(
+        20,
+        [](gpointer data) -> gboolean {
+          (*static_cast<const std::function<void()>*>(data))();
+          return G_SOURCE_CONTINUE;
+        },
+        const_cast<std::function<void()>*>(&poll));  // NOLINT: GLib's user data is untyped
+    return success();
   };
-  return app::run_host(app::configured_build_settings(), platform);
+  return app::run_host(settings, platform);
 }

@@ -1,0 +1,52 @@
+#include "support/page_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <thread>
+
+namespace orvane::testing {
+
+bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (g_main_context_iteration(nullptr, FALSE) == FALSE)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+Result<runtime::Json> PageDriver::eval(std::string_view label, const std::string& body) {
+  std::optional<Result<runtime::Json>> answer;
+  runtime_.evaluate(label, body,
+                    [&](Result<runtime::Json> result) { answer.emplace(std::move(result)); });
+  if (!pump_until([&] { return answer.has_value(); })) return fail("the page did not answer");
+  return std::move(*answer);
+}
+
+runtime::Json PageDriver::value(std::string_view label, const std::string& body) {
+  auto answer = eval(label, body);
+  EXPECT_TRUE(answer.ok()) << answer.error().message;
+  return answer ? *answer : runtime::Json("(failed)");
+}
+
+bool PageDriver::holds(std::string_view label, const std::string& body) {
+  auto answer = eval(label, body);
+  return answer.ok() && *answer == true;
+}
+
+runtime::gtk::GtkWebWindow& PageDriver::window(std::string_view label) {
+  return *static_cast<runtime::gtk::GtkWebWindow*>(
+      runtime_.find_window(label));  // NOLINT: the GTK runtime's own
+}
+
+bool PageDriver::loaded(std::string_view label, const std::string& url) {
+  return pump_until([&] {
+    WebKitWebView* view = window(label).webview();
+    const gchar* uri = webkit_web_view_get_uri(view);
+    return uri != nullptr && url == uri && webkit_web_view_is_loading(view) == FALSE;
+  });
+}
+
+}  // namespace orvane::testing

@@ -1,0 +1,38 @@
+// Drives the pages of real windows from a window test: runs the GTK event loop until something
+// holds, and evaluates script in a window's page.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+#include "runtime/gtk/gtk_runtime.h"
+
+namespace orvane::testing {
+
+inline constexpr std::chrono::seconds kPageWait{20};
+
+// Runs the event loop until `done` holds; false when the wait ran out first.
+bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds wait = kPageWait);
+
+class PageDriver {
+ public:
+  explicit PageDriver(runtime::gtk::GtkRuntime& runtime) : runtime_(runtime) {}
+
+  // The body of an async function, run in the page of a window; its value as JSON.
+  Result<runtime::Json> eval(std::string_view label, const std::string& body);
+  // The same, failing the current test when the script fails.
+  runtime::Json value(std::string_view label, const std::string& body);
+  // For waiting: whether the body answers true (a failing script answers no).
+  bool holds(std::string_view label, const std::string& body);
+  // Waits until the window shows `url`, fully loaded.
+  bool loaded(std::string_view label, const std::string& url);
+  [[nodiscard]] runtime::gtk::GtkWebWindow& window(std::string_view label);
+
+ private:
+  runtime::gtk::GtkRuntime& runtime_;
+};
+
+}  // namespace orvane::testing
