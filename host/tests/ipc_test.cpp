@@ -112,15 +112,23 @@ TEST_F(IpcRouterTest, NamesTheArgumentTheCommandAndTheFaultWhenAnArgumentIsWrong
 }
 
 TEST_F(IpcRouterTest, LetsACommandAnswerLaterAndRejectsACallWhoseReplyIsDropped) {
-  EXPECT_EQ(call(message("later", "{}")), std::nullopt);
+  std::vector<std::string> answers;
+  const auto dispatch = [&] {
+    router_.dispatch(Sender{"main", "http://127.0.0.1:4100/", 1}, message("later", "{}"),
+                     Reply([&](CommandResult result) {
+                       answers.push_back(result ? std::get<Json>(result.value()).dump()
+                                                : result.error().message);
+                     }));
+  };
+  dispatch();
+  EXPECT_TRUE(answers.empty());
   ASSERT_TRUE(parked_.has_value());
+  (*parked_)(CommandValue{Json("late")});
+  EXPECT_EQ(answers, std::vector<std::string>{"\"late\""});
 
-  std::optional<std::string> answer;
-  router_.dispatch(
-      Sender{"main", "http://127.0.0.1:4100/", 1}, message("later", "{}"),
-      Reply([&](CommandResult result) { answer = result ? "value" : result.error().message; }));
+  dispatch();
   parked_.reset();
-  EXPECT_EQ(answer, "the command ended without an answer");
+  EXPECT_EQ(answers, (std::vector<std::string>{"\"late\"", "the command ended without an answer"}));
 }
 
 TEST(Reply, DeliversOnlyTheFirstAnswer) {

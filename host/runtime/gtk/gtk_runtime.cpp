@@ -221,13 +221,10 @@ GtkRuntime::GtkRuntime() {
 }
 
 GtkRuntime::~GtkRuntime() {
-  // Windows first: their destruction reports their pages gone to observers that still exist.
-  while (!windows_.empty()) {
-    auto node = windows_.extract(windows_.begin());
-    const PageId page = node.mapped()->page();
-    node.mapped().reset();
-    for (const PageObserver& observer : page_observers_) observer(page);
-  }
+  // The application has ended: whoever registered an observer may be gone already (start-up's
+  // fetch bridge is), and no page outlives this anyway, so nobody is told.
+  page_observers_.clear();
+  windows_.clear();
   if (menu_) gtk_widget_destroy(menu_.get());
 }
 
