@@ -117,6 +117,15 @@ describe('preview marker', () => {
     expect(seen).not.toContain('/number?mode=preview')
   })
 
+  it.each([
+    ['/call', '/dialer?mode=preview', 'Call'],
+    ['/admin', '/contacts?mode=preview', 'Contacts'],
+  ])('lets %s redirect, then marks where it lands', async (url, landing, heading) => {
+    open(signedIn(member, 'preview'), url)
+    expect(await screen.findByRole('heading', { level: 1, name: heading })).toBeInTheDocument()
+    await waitFor(() => expect(location()).toBe(landing))
+  })
+
   it('leaves URLs alone outside the preview', async () => {
     open(signedIn(member), '/settings#number')
     expect(await screen.findByRole('heading', { name: 'Settings' })).toBeInTheDocument()

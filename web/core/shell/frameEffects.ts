@@ -10,7 +10,9 @@ export function usePreviewMarker(): void {
   const { mode } = useService()
   const { pathname, search, hash } = useLocation()
   const navigate = useNavigate()
-  useEffect(() => {
+  // Before the screens' own effects: a redirecting route (/call, /admin for members) must
+  // navigate after the marker, or the marker would put the URL back on the old path.
+  useLayoutEffect(() => {
     if (mode !== 'preview') return
     const marked = previewMarkerSearch(pathname, search)
     if (marked !== null) void navigate({ pathname, search: marked, hash }, { replace: true })
