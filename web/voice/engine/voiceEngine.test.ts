@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import type { CallStatus } from '../../core/records'
 import type { EngineServiceOps } from './context'
+import type { SdkConnectOptions } from './sdk'
 import { FakeCall, createFakeSdk, deferred, fakeMicrophone } from './testing/fakeSdk'
 import { createVoiceEngine } from './voiceEngine'
 
@@ -87,6 +88,17 @@ describe('registration', () => {
       'token:request',
       'connection:error — [redacted credential]',
     ])
+  })
+
+  it('logs an SDK error with every argument it passed, each within the length rule', async () => {
+    const { engine, fake, state } = setup({}, { debugEnabled: true })
+    await engine.enableCalling()
+    const [options] = fake.sdk.connect.mock.calls[0] as unknown as [SdkConnectOptions]
+    const first = 'socket closed '.repeat(11)
+    const second = 'while reconnecting '.repeat(8)
+    options.logger?.error(first, second, 'x'.repeat(201))
+    expect(state().debugEvents.at(-1)).toMatch(/^\S+ sdk:error — /)
+    expect(state().debugEvents.at(-1)?.replace(/^\S+ sdk:error — /, '')).toBe(`${first} ${second} [redacted credential]`)
   })
 
   it('lets a later attempt start afresh after a failure', async () => {

@@ -50,15 +50,19 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
   const isHidden = options.isHidden ?? (() => typeof document !== 'undefined' && document.visibilityState === 'hidden')
   const store = createStateStore<VoiceState>(derive(initialVoiceState(false), debugEnabled), (s) => derive(s, debugEnabled))
 
+  function record(event: string, detail?: string) {
+    if (!debugEnabled) return
+    const line = debugLine(event, detail)
+    store.set((s) => ({ ...s, debugEvents: appendDebugLine(s.debugEvents, line) }))
+  }
+
   const ctx: EngineContext = {
     ops: options.service,
     setState: store.set,
     getState: store.get,
     debug(event, detail) {
-      if (!debugEnabled) return
       // Failure texts come from the service, the SDK or the browser and may quote what they were sent.
-      const line = debugLine(event, detail !== undefined && event.endsWith('error') ? renderLogValue(detail) : detail)
-      store.set((s) => ({ ...s, debugEvents: appendDebugLine(s.debugEvents, line) }))
+      record(event, detail !== undefined && event.endsWith('error') ? renderLogValue(detail) : detail)
     },
     registered: false,
     client: null,
@@ -111,7 +115,8 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
       const connectOptions: SdkConnectOptions = { token: token.token }
       if (debugEnabled) {
         connectOptions.logLevel = 'debug'
-        connectOptions.logger = sdkLoggerAdapter((event, detail) => ctx.debug(event, detail))
+        // The adapter has rendered each argument already; its joined detail is kept whole.
+        connectOptions.logger = sdkLoggerAdapter(record)
       }
       client = await within(sdk.connect(connectOptions), 'SignalWire connection timed out. Tap Enable calling to retry.')
       if (ended()) throw new Superseded()
