@@ -119,6 +119,9 @@ describe('the contact match', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Show phone number for River Stone' }))
     press('1')
     expect(display()).toHaveTextContent('31255501421')
+    // Taking the digit back within the five seconds shows the name again: the reveal has ended.
+    fireEvent.click(screen.getByRole('button', { name: 'Backspace number' }))
+    expect(screen.getByRole('button', { name: 'Show phone number for River Stone' })).toBeInTheDocument()
   })
 })
 

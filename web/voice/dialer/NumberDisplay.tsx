@@ -17,18 +17,20 @@ function nameSize(name: string): string {
 
 /** The dialled number, or the matching contact's name with a five-second peek at the number. */
 export function NumberDisplay({ text, contact }: { text: string; contact: Contact | undefined }) {
-  // The reveal belongs to the text and contact it was asked for; a change of either ends it.
-  const [revealed, setRevealed] = useState<{ text: string; contactId: number } | null>(null)
+  // A change of the text or of the contact ends a reveal for good, even if both come back.
+  const subject = `${contact?.id ?? ''}:${text}`
+  const [revealed, setRevealed] = useState<string | null>(null)
   const timer = useRef<ReturnType<typeof setTimeout>>(undefined)
   useEffect(() => () => clearTimeout(timer.current), [])
+  if (revealed !== null && revealed !== subject) setRevealed(null)
 
   const shown = displayNumber(text)
-  const revealing = revealed !== null && contact !== undefined && revealed.text === text && revealed.contactId === contact.id
+  const revealing = revealed === subject
 
   if (contact && !revealing) {
     const reveal = () => {
       clearTimeout(timer.current)
-      setRevealed({ text, contactId: contact.id })
+      setRevealed(subject)
       timer.current = setTimeout(() => setRevealed(null), REVEAL_MS)
     }
     return (
