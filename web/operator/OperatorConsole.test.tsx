@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest'
 import { render, screen, waitFor, within } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query'
+import { onlineManager, QueryClient, QueryClientProvider } from '@tanstack/react-query'
 import { ServiceProvider } from '../core/service'
 import type { AdminDashboard } from '../core/records'
 import { fakeService } from '../account/testing/fakeService'
@@ -168,6 +168,40 @@ describe('OperatorConsole', () => {
     await user.click(screen.getByRole('button', { name: 'Invite codes' }))
     expect(await screen.findByText('INV-NEW09')).toBeInTheDocument()
     expect(screen.queryByRole('alert')).toBeNull()
+  })
+
+  it('loads again after codes generated while the first load was still running', async () => {
+    const user = userEvent.setup()
+    let finishFirst: (answer: AdminDashboard) => void = () => {}
+    const load = vi
+      .fn()
+      .mockReturnValueOnce(new Promise<AdminDashboard>((resolve) => (finishFirst = resolve)))
+      .mockResolvedValueOnce(dashboard({ codes: { invite_codes: [{ id: 9, code: 'INV-NEW09', used_by: null }] } }))
+    const generateCodes = vi.fn(async () => ({ ok: true }))
+    showConsole({ dashboard: load, generateCodes })
+
+    await user.click(screen.getByRole('button', { name: 'Invite codes' }))
+    await waitFor(() => expect(generateCodes).toHaveBeenCalledOnce())
+    finishFirst(dashboard())
+    expect(await screen.findByText('INV-NEW09')).toBeInTheDocument()
+    expect(load).toHaveBeenCalledTimes(2)
+  })
+
+  it('does not load again by itself when the network comes back', async () => {
+    const load = vi.fn(async () => dashboard())
+    showConsole({ dashboard: load })
+    await screen.findByText('INV-SAMPLEX01')
+    // Long past the cache's freshness, so only the console's own options can keep it from reloading.
+    const later = Date.now() + 60_000
+    const clock = vi.spyOn(Date, 'now').mockReturnValue(later)
+    try {
+      onlineManager.setOnline(false)
+      onlineManager.setOnline(true)
+      await new Promise((resolve) => setTimeout(resolve, 0))
+      expect(load).toHaveBeenCalledOnce()
+    } finally {
+      clock.mockRestore()
+    }
   })
 
   it('shows only the header and the box when the first load fails', async () => {

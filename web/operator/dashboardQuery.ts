@@ -18,9 +18,11 @@ export function dashboardQueryOptions(service: ServiceClient) {
   return queryOptions({
     queryKey: ['admin-dashboard', serviceId(service)] as const,
     queryFn: () => service.admin.dashboard(),
-    // The console keeps nothing between visits: it loads afresh every time it is shown.
+    // The console keeps nothing between visits: it loads afresh every time it is shown,
+    // and otherwise only after its own changes, never by itself.
     gcTime: 0,
     retry: false,
+    refetchOnReconnect: false,
   })
 }
 
@@ -30,6 +32,11 @@ export function useDashboard() {
   const queryClient = useQueryClient()
   const options = dashboardQueryOptions(service)
   const query = useQuery(options)
-  const reload = () => queryClient.invalidateQueries({ queryKey: options.queryKey })
+  // A change made while the first load still runs needs a load that starts after it; the
+  // cache would otherwise hand back the running one, which may not include the change.
+  const reload = async () => {
+    await queryClient.cancelQueries({ queryKey: options.queryKey })
+    await queryClient.invalidateQueries({ queryKey: options.queryKey })
+  }
   return { service, query, reload }
 }
