@@ -34,6 +34,10 @@ function isMessageInput(target: EventTarget | null): boolean {
   return target instanceof Element && target.matches(MESSAGE_INPUT_SELECTOR)
 }
 
+export function sameViewportState(a: ViewportState, b: ViewportState): boolean {
+  return a.height === b.height && a.offsetTop === b.offsetTop && a.keyboardOpen === b.keyboardOpen && a.composerActive === b.composerActive
+}
+
 export function initialViewportState(): ViewportState {
   return { ...readViewport(), keyboardOpen: false, composerActive: false }
 }
@@ -93,15 +97,7 @@ export function trackComposerKeyboard(enabled: boolean, publish: (state: Viewpor
     else releaseLock()
 
     const next = { height, offsetTop, keyboardOpen, composerActive }
-    if (
-      published &&
-      published.height === height &&
-      published.offsetTop === offsetTop &&
-      published.keyboardOpen === keyboardOpen &&
-      published.composerActive === composerActive
-    ) {
-      return
-    }
+    if (published && sameViewportState(published, next)) return
     published = next
     publish(next)
   }

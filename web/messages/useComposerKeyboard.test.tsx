@@ -132,6 +132,18 @@ describe('composer keyboard tracking', () => {
     expect(document.body.style.position).toBe('relative')
   })
 
+  it('keeps the published record while nothing in it changes, also when the watcher restarts', () => {
+    const { result, rerender } = track()
+    const published = result.current
+    act(() => viewport.set(800))
+    rerender({ on: false })
+    rerender({ on: true })
+    expect(result.current).toBe(published)
+    act(() => viewport.set(790))
+    expect(result.current).not.toBe(published)
+    expect(result.current.height).toBe(790)
+  })
+
   it('falls back to the window height without a visual viewport', () => {
     define('visualViewport', undefined)
     define('innerHeight', 640)

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useState } from 'react'
-import { initialViewportState, trackComposerKeyboard } from './composerKeyboard'
+import { initialViewportState, sameViewportState, trackComposerKeyboard, type ViewportState } from './composerKeyboard'
 
 export interface ComposerKeyboard {
   /** Visible viewport height in whole CSS pixels. */
@@ -17,7 +17,11 @@ export interface ComposerKeyboard {
  */
 export function useComposerKeyboard(isThreadRoute: boolean): ComposerKeyboard {
   const [state, setState] = useState(initialViewportState)
-  useEffect(() => trackComposerKeyboard(isThreadRoute, setState), [isThreadRoute])
+  // A watcher (re)starting publishes afresh; an unchanged record keeps the frame from re-rendering.
+  useEffect(() => {
+    const publish = (next: ViewportState) => setState((current) => (sameViewportState(current, next) ? current : next))
+    return trackComposerKeyboard(isThreadRoute, publish)
+  }, [isThreadRoute])
   return useMemo(
     () => ({ height: state.height, top: state.offsetTop, active: state.composerActive, keyboardOpen: state.keyboardOpen }),
     [state],
