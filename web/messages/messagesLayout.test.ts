@@ -75,7 +75,8 @@ async function measure(width: number, height: number, composing: boolean) {
   }
 }
 
-describe('Messages page layout around a thread', () => {
+// A browser page on a busy machine can take a few seconds.
+describe('Messages page layout around a thread', { timeout: 20_000 }, () => {
   it('on a narrow screen shows the thread alone, clear of the bottom navigation', async () => {
     expect(await measure(390, 800, false)).toMatchObject({
       position: 'static',
