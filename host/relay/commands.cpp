@@ -16,7 +16,7 @@ Result<Json> required(const runtime::Args& args, const char* name) {
   auto member = args.find(name);
   if (!member) return member.error();
   if (*member == nullptr) return args.fault(name, "missing");
-  return Json(**member);
+  return **member;
 }
 
 runtime::CommandResult update(CallSurfaceRelay& relay, const runtime::Args& args) {
@@ -35,7 +35,7 @@ runtime::CommandResult update(CallSurfaceRelay& relay, const runtime::Args& args
 runtime::CommandResult current(CallSurfaceRelay& relay) {
   auto held = relay.current();
   if (!held) return held.error();
-  return runtime::CommandValue{*held ? runtime::Json(write_snapshot(**held)) : runtime::Json(nullptr)};
+  return runtime::CommandValue{*held ? write_snapshot(**held) : Json(nullptr)};
 }
 
 runtime::CommandResult act(CallSurfaceRelay& relay, const runtime::Args& args) {

@@ -43,7 +43,7 @@ Result<void> RuntimeHostPort::request_attention(std::string_view label) {
 }
 
 Result<void> RuntimeHostPort::emit(std::string_view event, const Json& payload) {
-  return app_.emit(event, runtime::Json(payload));
+  return app_.emit(event, payload);
 }
 
 }  // namespace orvane::relay

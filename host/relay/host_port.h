@@ -6,15 +6,12 @@
 
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "common/result.h"
 #include "runtime/runtime.h"
 
 namespace orvane::relay {
 
-// Ordered, so that what the relay writes keeps the member order it was written in.
-using Json = nlohmann::ordered_json;
+using runtime::Json;
 
 class HostPort {
  public:

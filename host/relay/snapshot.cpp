@@ -30,12 +30,9 @@ constexpr FlagMember kFlagMembers[] = {
     {"alwaysOnTop", &CallSurfaceSnapshot::always_on_top},
 };
 
-// Described through an empty value of the same type, so nothing large is copied for it.
-std::string type_of(const Json& value) { return runtime::describe_json_type(runtime::Json(value.type())); }
-
 Error wrong_type(std::string_view member, std::string_view expected, const Json& found) {
   return Error{"member " + std::string(member) + ": expected " + std::string(expected) + ", found " +
-               type_of(found)};
+               runtime::describe_json_type(found)};
 }
 
 }  // namespace
@@ -56,7 +53,8 @@ Json write_snapshot(const CallSurfaceSnapshot& s) {
 }
 
 Result<CallSurfaceSnapshot> read_snapshot(const Json& value) {
-  if (!value.is_object()) return Error{"expected a call surface snapshot, found " + type_of(value)};
+  if (!value.is_object())
+    return Error{"expected a call surface snapshot, found " + runtime::describe_json_type(value)};
   CallSurfaceSnapshot snapshot;
   for (const TextMember& m : kTextMembers) {
     auto it = value.find(m.name);

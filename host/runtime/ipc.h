@@ -20,7 +20,9 @@
 
 namespace orvane::runtime {
 
-using Json = nlohmann::json;
+// Ordered: objects keep their members in the order they were written or parsed, so what the
+// host writes for a page reaches it in that order.
+using Json = nlohmann::ordered_json;
 using Bytes = std::vector<std::uint8_t>;
 
 // Identifies one page: a window's webview between two navigations. A reload or a navigation

@@ -219,6 +219,34 @@ TEST(CallControlWindow, ComesBackWithTheNextSnapshotAfterTheUserClosedIt) {
       << "the same page, not a new one";
 }
 
+TEST(CallControlWindow, PagesReceiveTheSnapshotWithItsMembersInTheirFixedOrder) {
+  ASSERT_TRUE(
+      page_value("main",
+                 "window.__snapshots = []; const ipc = window.__ORVANE_IPC__;"
+                 "const id = ipc.callback((s) => window.__snapshots.push(JSON.stringify(s)));"
+                 "await ipc.invoke('event_listen', {event: 'call-surface:snapshot', handler: "
+                 "id}); return true;") == true);
+  // Published in another order, with a member the host does not know.
+  const Json published = Json::parse(
+      R"({"alwaysOnTop":true,"direction":"outgoing","extra":[1],"id":"call-1","muted":true,)"
+      R"("originRoute":"/dialer?tab=keypad#top","remoteNumber":"+1 312-555-0142",)"
+      R"("startedAt":1700000000000.5,"status":"connected","statusLabel":"Connected"})");
+  const std::string written =
+      R"({"id":"call-1","direction":"outgoing","remoteNumber":"+1 312-555-0142",)"
+      R"("status":"connected","statusLabel":"Connected","muted":true,"startedAt":1700000000000.5,)"
+      R"("originRoute":"/dialer?tab=keypad#top","alwaysOnTop":true})";
+
+  ASSERT_EQ(update_from_main(published), "null");
+  ASSERT_TRUE(
+      pump_until([] { return page_value("main", "return window.__snapshots.length;") == 1; }));
+  EXPECT_EQ(page_value("main", "return window.__snapshots[0];"), written) << "the event";
+  EXPECT_EQ(page_value("main",
+                       "return JSON.stringify(await "
+                       "window.__ORVANE_IPC__.invoke('call_surface_current'));"),
+            written)
+      << "the answer";
+}
+
 TEST(CallControlWindow, HidesWhenTheCallEnds) {
   ASSERT_EQ(update_from_main(nullptr), "null");
   ASSERT_TRUE(pump_until([] { return !state_of("call-control").visible; }));

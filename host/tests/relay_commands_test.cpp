@@ -271,7 +271,7 @@ TEST_F(RelayTest, PinTruePinsRecordsResendsAndForwardsWithoutRaisingTheMainWindo
   ASSERT_EQ(host.payloads_of(kSnapshotEvent).size(), 1u);
   EXPECT_EQ(host.payloads_of(kSnapshotEvent)[0].at("alwaysOnTop"), true);
   ASSERT_EQ(host.payloads_of(kActionEvent).size(), 1u);
-  EXPECT_EQ(runtime::Json(host.payloads_of(kActionEvent)[0]), runtime::Json::parse(pin));
+  EXPECT_EQ(host.payloads_of(kActionEvent)[0], Json::parse(pin));
   EXPECT_FALSE(host.visible(kMainWindow));
   EXPECT_EQ(host.log, (std::vector<std::string>{"keep-above call-control on", "emit call-surface:snapshot",
                                                 "emit call-surface:action"}));
@@ -326,7 +326,7 @@ TEST_F(RelayTest, OtherActionsRaiseAndFocusTheMainWindowThenReachItUnchanged) {
     ASSERT_TRUE(act(action).ok) << action;
     EXPECT_EQ(host.log, (std::vector<std::string>{"show main", "focus main", "emit call-surface:action"})) << action;
     ASSERT_EQ(host.payloads_of(kActionEvent).size(), 1u);
-    EXPECT_EQ(runtime::Json(host.payloads_of(kActionEvent)[0]), runtime::Json::parse(action));
+    EXPECT_EQ(host.payloads_of(kActionEvent)[0], Json::parse(action));
     EXPECT_TRUE(host.visible(kMainWindow));
     EXPECT_EQ(host.focused, kMainWindow);
   }

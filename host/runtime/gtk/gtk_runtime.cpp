@@ -491,10 +491,15 @@ void GtkRuntime::evaluate(std::string_view label, const std::string& function_bo
   auto found = windows_.find(label);
   if (found == windows_.end()) return done(fail("no window " + std::string(label)));
   GtkWebWindow* window = found->second.get();
+  // The page writes its value as JSON text itself: an object handed back as a value loses its
+  // member order on the way out of the page.
+  const std::string script = "const __orvaneValue = await (async () => {\n" + function_body +
+                             "\n})();\nreturn __orvaneValue === undefined ? undefined : "
+                             "JSON.stringify(__orvaneValue);";
   auto* pending = new std::function<void(Result<Json>)>(std::move(done));
   webkit_web_view_call_async_javascript_function(
-      window->webview(), function_body.c_str(), static_cast<gssize>(function_body.size()), nullptr,
-      nullptr, nullptr, nullptr,
+      window->webview(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+      nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         const std::unique_ptr<std::function<void(Result<Json>)>> callback(
             static_cast<std::function<void(Result<Json>)>*>(data));
@@ -507,8 +512,9 @@ void GtkRuntime::evaluate(std::string_view label, const std::string& function_bo
           return (*callback)(Error{message});
         }
         auto owned = adopt(value);
-        if (jsc_value_is_undefined(value) != FALSE) return (*callback)(Json(nullptr));
-        const GCharPtr text(jsc_value_to_json(value, 0));
+        // Undefined, or a value JSON has no text for (a function, for instance): null.
+        if (jsc_value_is_string(value) == FALSE) return (*callback)(Json(nullptr));
+        const GCharPtr text(jsc_value_to_string(value));
         (*callback)(text ? Json::parse(text.get(), nullptr, false) : Json(nullptr));
       },
       pending);
