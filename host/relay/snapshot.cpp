@@ -1,6 +1,7 @@
 #include "relay/snapshot.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 #include "runtime/ipc.h"
@@ -35,6 +36,19 @@ Error wrong_type(std::string_view member, std::string_view expected, const Json&
                runtime::describe_json_type(found)};
 }
 
+// A whole number of milliseconds as an integer, written as the web client itself writes it
+// (1700000000000, where the double writer would add ".0"); within ±2^53 every integer is
+// exact. Anything else stays a double, which the writer prints in the shortest digits that
+// read back to the same value; so does -0, whose sign an integer would lose.
+Json start_value(const std::optional<double>& started) {
+  if (!started || !std::isfinite(*started)) return nullptr;
+  const double value = *started;
+  constexpr double kLargestExact = 9007199254740992.0;  // 2^53
+  const bool whole = std::trunc(value) == value && std::fabs(value) <= kLargestExact;
+  if (whole && !(value == 0 && std::signbit(value))) return static_cast<std::int64_t>(value);
+  return value;
+}
+
 }  // namespace
 
 Json write_snapshot(const CallSurfaceSnapshot& s) {
@@ -45,8 +59,7 @@ Json write_snapshot(const CallSurfaceSnapshot& s) {
   out["status"] = s.status;
   out["statusLabel"] = s.status_label;
   out["muted"] = s.muted;
-  // Kept a double, so the writer prints the shortest digits that read back to the same value.
-  out["startedAt"] = (s.started_at && std::isfinite(*s.started_at)) ? Json(*s.started_at) : Json(nullptr);
+  out["startedAt"] = start_value(s.started_at);
   out["originRoute"] = s.origin_route;
   out["alwaysOnTop"] = s.always_on_top;
   return out;

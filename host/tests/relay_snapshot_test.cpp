@@ -1,4 +1,6 @@
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -52,15 +54,34 @@ TEST(SnapshotWriting, WritesTheStartInItsShortestFormThatReadsBackTheSame) {
     double value;
     const char* text;
   };
-  for (const Case& c : {Case{0.1, "0.1"}, Case{1700000000000.5, "1700000000000.5"},
-                        Case{1700000000123.25, "1700000000123.25"}, Case{5e-324, "5e-324"}}) {
+  constexpr double kLargestExact = 9007199254740992.0;  // 2^53
+  const Case cases[] = {
+      // Whole values within ±2^53: no fraction.
+      {1700000000000.0, "1700000000000"},
+      {0.0, "0"},
+      {-1700000000000.0, "-1700000000000"},
+      {1e15, "1000000000000000"},
+      {kLargestExact, "9007199254740992"},
+      {-kLargestExact, "-9007199254740992"},
+      // Everything else: the shortest digits that read back the same.
+      {0.1, "0.1"},
+      {1700000000000.5, "1700000000000.5"},
+      {1700000000123.25, "1700000000123.25"},
+      {5e-324, "5e-324"},
+      {kLargestExact + 2, "9.007199254740994e+15"},
+      {1e300, "1e+300"},
+      {-0.0, "-0.0"},
+  };
+  for (const Case& c : cases) {
     auto s = sample();
     s.started_at = c.value;
     const std::string dumped = write_snapshot(s).dump();
     EXPECT_NE(dumped.find(std::string("\"startedAt\":") + c.text + ","), std::string::npos) << dumped;
     auto back = read_snapshot(Json::parse(dumped));
     ASSERT_TRUE(back) << back.error().message;
-    EXPECT_EQ(back->started_at, c.value);
+    ASSERT_TRUE(back->started_at.has_value()) << dumped;
+    // The same double to the bit, the sign of zero included.
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*back->started_at), std::bit_cast<std::uint64_t>(c.value)) << c.text;
   }
 }
 
