@@ -7,53 +7,32 @@
 // and main() then checks the status that the run ended with.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <iostream>
-#include <memory>
-#include <mutex>
-#include <thread>
 
 #include "app/stack_thread.h"
 #include "app/startup.h"
 #include "assets/brotli_decompress.h"
 #include "runtime/curl/curl_engine.h"
 #include "runtime/gtk/gtk_runtime.h"
+#include "support/gate.h"
 #include "support/loopback_server.h"
+#include "support/page_driver.h"
 #include "tray/call_features.h"
 
 namespace orvane {
 namespace {
 
 using runtime::Json;
+using testing::Gate;
 using testing::HttpExchange;
 using testing::HttpReply;
 using testing::LoopbackServer;
+using testing::pump_until;
 
-constexpr auto kWait = std::chrono::seconds(30);
 constexpr const char* kNumber = "+1 312-555-0142";
 
-// Holds back the call-control page until the test lets it load.
-class Gate {
- public:
-  void open() {
-    const std::lock_guard lock(mutex_);
-    opened_ = true;
-    changed_.notify_all();
-  }
-  void wait() {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, kWait, [this] { return opened_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool opened_ = false;
-};
-
 struct Run {
-  Gate call_page;
+  Gate call_page;  // holds back the call-control page until the test lets it load
   LoopbackServer app{
       [this, files = testing::serve_folder(ORVANE_WEB_DIST)](const HttpExchange& exchange) {
         if (exchange.target.starts_with("/?call_surface=1")) call_page.wait();
@@ -68,51 +47,14 @@ struct Run {
   }};
   runtime::gtk::GtkRuntime runtime;
   tray::CallFeatures calls{runtime, app.origin()};
+  testing::PageDriver pages{runtime};
   int test_result = 1;
 };
 
 Run* run = nullptr;
 
-bool pump_until(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + kWait;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    if (g_main_context_iteration(nullptr, FALSE) == FALSE)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
-// The body of an async function, run in a window's page; its value as JSON.
-Result<Json> page_eval(std::string_view label, const std::string& body) {
-  std::optional<Result<Json>> answer;
-  run->runtime.evaluate(label, body,
-                        [&](Result<Json> result) { answer.emplace(std::move(result)); });
-  if (!pump_until([&] { return answer.has_value(); })) return fail("the page did not answer");
-  return std::move(*answer);
-}
-
-Json page_value(std::string_view label, const std::string& body) {
-  auto value = page_eval(label, body);
-  EXPECT_TRUE(value.ok()) << value.error().message;
-  return value ? *value : Json("(failed)");
-}
-
-bool page_shows(std::string_view label, const std::string& text) {
-  return page_value(label, "return document.body.textContent.includes(" + Json(text).dump() +
-                               ");") == true;
-}
-
-// Presses the button whose text (or tooltip) is `name` in a window's page.
-void press(std::string_view label, const std::string& name) {
-  ASSERT_EQ(page_value(label,
-                       "const b = [...document.querySelectorAll('button')].find((b) => "
-                       "b.textContent.trim() === " +
-                           Json(name).dump() + " || b.title === " + Json(name).dump() +
-                           ");"
-                           "if (!b) return false; b.click(); return true;"),
-            true)
-      << name;
+testing::PageDriver& pages() {
+  return run->pages;
 }
 
 bool has_window(std::string_view label) {
@@ -124,7 +66,7 @@ runtime::WindowState state_of(std::string_view label) {
 
 // What the main page publishes, as the voice publisher would send it.
 std::string update_from_main(const Json& snapshot) {
-  auto answer = page_eval(
+  auto answer = pages().eval(
       "main", "return await window.__ORVANE_IPC__.invoke('call_surface_update', {snapshot: " +
                   snapshot.dump() + "});");
   return answer ? answer->dump() : "rejected: " + answer.error().message;
@@ -140,15 +82,16 @@ TEST(CallControlWindow, AppearsOnlyOnceItsPageHasTheSnapshotAndReportsReady) {
   const std::string main_url = run->app.origin() + "/";
   ASSERT_TRUE(pump_until([&] {
     return state_of("main").url == main_url &&
-           page_value("main", "return !!window.__ORVANE_IPC__ && document.readyState;") ==
+           pages().value("main", "return !!window.__ORVANE_IPC__ && document.readyState;") ==
                "complete";
   }));
   // The main page hears the call actions the way the publisher does.
-  ASSERT_TRUE(page_value("main",
-                         "window.__actions = []; const ipc = window.__ORVANE_IPC__;"
-                         "const id = ipc.callback((action) => window.__actions.push(action));"
-                         "await ipc.invoke('event_listen', {event: 'call-surface:action', handler: "
-                         "id}); return true;") == true);
+  ASSERT_TRUE(
+      pages().value("main",
+                    "window.__actions = []; const ipc = window.__ORVANE_IPC__;"
+                    "const id = ipc.callback((action) => window.__actions.push(action));"
+                    "await ipc.invoke('event_listen', {event: 'call-surface:action', handler: "
+                    "id}); return true;") == true);
 
   ASSERT_EQ(update_from_main(offered_call()), "null");
   ASSERT_TRUE(has_window("call-control"));
@@ -163,11 +106,11 @@ TEST(CallControlWindow, AppearsOnlyOnceItsPageHasTheSnapshotAndReportsReady) {
   run->call_page.open();
   ASSERT_TRUE(pump_until([] { return state_of("call-control").visible; }));
   EXPECT_EQ(state_of("call-control").url, run->app.origin() + "/?call_surface=1");
-  ASSERT_TRUE(pump_until([] { return page_shows("call-control", "Incoming call"); }));
-  EXPECT_TRUE(page_shows("call-control", kNumber));
-  EXPECT_EQ(page_value("call-control",
-                       "return [...document.querySelectorAll('button')].map((b) => "
-                       "b.textContent.trim() || b.title);"),
+  ASSERT_TRUE(pump_until([] { return pages().shows("call-control", "Incoming call"); }));
+  EXPECT_TRUE(pages().shows("call-control", kNumber));
+  EXPECT_EQ(pages().value("call-control",
+                          "return [...document.querySelectorAll('button')].map((b) => "
+                          "b.textContent.trim() || b.title);"),
             (Json::array({"Incoming call" + std::string(kNumber) + "Incoming", "Answer", "Decline",
                           "Open Orvane"})));
 }
@@ -176,26 +119,27 @@ TEST(CallControlWindow, DeclineBringsTheMainWindowForwardAndTheMainPageReceivesI
   ASSERT_TRUE(run->runtime.find_window("main")->hide().ok());
   ASSERT_TRUE(pump_until([] { return !state_of("main").visible; }));
 
-  press("call-control", "Decline");
+  pages().press("call-control", "Decline");
   ASSERT_TRUE(
-      pump_until([] { return page_value("main", "return window.__actions.length;") == 1; }));
-  EXPECT_EQ(page_value("main", "return window.__actions;"), Json::array({"decline"}));
+      pump_until([] { return pages().value("main", "return window.__actions.length;") == 1; }));
+  EXPECT_EQ(pages().value("main", "return window.__actions;"), Json::array({"decline"}));
   EXPECT_TRUE(state_of("main").visible);
 }
 
 TEST(CallControlWindow, KeepOnTopPinsTheWindowAndTheBoxFollowsTheHostsSnapshot) {
   EXPECT_FALSE(state_of("call-control").always_on_top);
-  ASSERT_EQ(page_value("call-control",
-                       "const box = document.querySelector('input[type=checkbox]'); box.click(); "
-                       "return box.checked;"),
-            false)
+  ASSERT_EQ(
+      pages().value("call-control",
+                    "const box = document.querySelector('input[type=checkbox]'); box.click(); "
+                    "return box.checked;"),
+      false)
       << "the box waits for the host";
   ASSERT_TRUE(pump_until([] {
-    return page_value("call-control",
-                      "return document.querySelector('input[type=checkbox]').checked;") == true;
+    return pages().value("call-control",
+                         "return document.querySelector('input[type=checkbox]').checked;") == true;
   }));
   EXPECT_TRUE(state_of("call-control").always_on_top);
-  EXPECT_EQ(page_value("main", "return window.__actions.at(-1);"),
+  EXPECT_EQ(pages().value("main", "return window.__actions.at(-1);"),
             (Json{{"type", "always-on-top"}, {"value", true}}));
 }
 
@@ -203,7 +147,7 @@ TEST(CallControlWindow, ComesBackWithTheNextSnapshotAfterTheUserClosedIt) {
   gtk_window_close(
       static_cast<runtime::gtk::GtkWebWindow*>(run->runtime.find_window("call-control"))->native());
   ASSERT_TRUE(pump_until([] { return !state_of("call-control").visible; }));
-  ASSERT_EQ(page_value("call-control", "window.__kept = 7; return window.__kept;"), 7);
+  ASSERT_EQ(pages().value("call-control", "window.__kept = 7; return window.__kept;"), 7);
 
   Json answered = offered_call();
   answered["direction"] = "outgoing";
@@ -212,20 +156,20 @@ TEST(CallControlWindow, ComesBackWithTheNextSnapshotAfterTheUserClosedIt) {
   answered["alwaysOnTop"] = true;
   ASSERT_EQ(update_from_main(answered), "null");
   ASSERT_TRUE(pump_until([] { return state_of("call-control").visible; }));
-  ASSERT_TRUE(pump_until([] { return page_shows("call-control", "Call in progress"); }));
-  EXPECT_TRUE(page_shows("call-control", "Mute"));
-  EXPECT_TRUE(page_shows("call-control", "End"));
-  EXPECT_EQ(page_value("call-control", "return window.__kept;"), 7)
+  ASSERT_TRUE(pump_until([] { return pages().shows("call-control", "Call in progress"); }));
+  EXPECT_TRUE(pages().shows("call-control", "Mute"));
+  EXPECT_TRUE(pages().shows("call-control", "End"));
+  EXPECT_EQ(pages().value("call-control", "return window.__kept;"), 7)
       << "the same page, not a new one";
 }
 
 TEST(CallControlWindow, PagesReceiveTheSnapshotWithItsMembersInTheirFixedOrder) {
   ASSERT_TRUE(
-      page_value("main",
-                 "window.__snapshots = []; const ipc = window.__ORVANE_IPC__;"
-                 "const id = ipc.callback((s) => window.__snapshots.push(JSON.stringify(s)));"
-                 "await ipc.invoke('event_listen', {event: 'call-surface:snapshot', handler: "
-                 "id}); return true;") == true);
+      pages().value("main",
+                    "window.__snapshots = []; const ipc = window.__ORVANE_IPC__;"
+                    "const id = ipc.callback((s) => window.__snapshots.push(JSON.stringify(s)));"
+                    "await ipc.invoke('event_listen', {event: 'call-surface:snapshot', handler: "
+                    "id}); return true;") == true);
   // Published in another order, with a member the host does not know.
   const Json published = Json::parse(
       R"({"alwaysOnTop":true,"direction":"outgoing","extra":[1],"id":"call-1","muted":true,)"
@@ -238,11 +182,11 @@ TEST(CallControlWindow, PagesReceiveTheSnapshotWithItsMembersInTheirFixedOrder) 
 
   ASSERT_EQ(update_from_main(published), "null");
   ASSERT_TRUE(
-      pump_until([] { return page_value("main", "return window.__snapshots.length;") == 1; }));
-  EXPECT_EQ(page_value("main", "return window.__snapshots[0];"), written) << "the event";
-  EXPECT_EQ(page_value("main",
-                       "return JSON.stringify(await "
-                       "window.__ORVANE_IPC__.invoke('call_surface_current'));"),
+      pump_until([] { return pages().value("main", "return window.__snapshots.length;") == 1; }));
+  EXPECT_EQ(pages().value("main", "return window.__snapshots[0];"), written) << "the event";
+  EXPECT_EQ(pages().value("main",
+                          "return JSON.stringify(await "
+                          "window.__ORVANE_IPC__.invoke('call_surface_current'));"),
             written)
       << "the answer";
 }
@@ -251,26 +195,26 @@ TEST(CallControlWindow, HidesWhenTheCallEnds) {
   ASSERT_EQ(update_from_main(nullptr), "null");
   ASSERT_TRUE(pump_until([] { return !state_of("call-control").visible; }));
   EXPECT_EQ(
-      page_value("main", "return await window.__ORVANE_IPC__.invoke('call_surface_current');"),
+      pages().value("main", "return await window.__ORVANE_IPC__.invoke('call_surface_current');"),
       nullptr);
 }
 
 TEST(Tray, ShowActiveCallDoesNothingWithoutACall) {
   ASSERT_TRUE(run->runtime.activate_tray_item("show-call").ok());
   // Let anything the choice might have started take its course.
-  ASSERT_EQ(page_value("call-control", "return 1;"), 1);
+  ASSERT_EQ(pages().value("call-control", "return 1;"), 1);
   EXPECT_FALSE(state_of("call-control").visible);
 }
 
 TEST(Tray, ShowOrvaneBringsBackTheHiddenMainWindowWithTheSamePage) {
-  ASSERT_EQ(page_value("main", "window.__kept = 42; return window.__kept;"), 42);
+  ASSERT_EQ(pages().value("main", "window.__kept = 42; return window.__kept;"), 42);
   gtk_window_close(
       static_cast<runtime::gtk::GtkWebWindow*>(run->runtime.find_window("main"))->native());
   ASSERT_TRUE(pump_until([] { return !state_of("main").visible; }));
 
   ASSERT_TRUE(run->runtime.activate_tray_item("show").ok());
   ASSERT_TRUE(pump_until([] { return state_of("main").visible; }));
-  EXPECT_EQ(page_value("main", "return window.__kept;"), 42) << "not reloaded";
+  EXPECT_EQ(pages().value("main", "return window.__kept;"), 42) << "not reloaded";
 }
 
 TEST(Tray, QuitEndsTheProgram) {

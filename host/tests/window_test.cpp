@@ -5,16 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <iostream>
-#include <mutex>
 #include <thread>
 
 #include "app/configuration.h"
 #include "app/linux_platform.h"
 #include "assets/brotli_decompress.h"
 #include "runtime/gtk/gtk_runtime.h"
+#include "support/gate.h"
 #include "support/loopback_server.h"
 #include "support/page_driver.h"
 
@@ -27,22 +26,6 @@ using testing::HttpExchange;
 using testing::HttpReply;
 using testing::LoopbackServer;
 using testing::pump_until;
-
-// Lets the test hold the streamed response between its pieces.
-struct Gate {
-  void open() {
-    const std::lock_guard lock(mutex);
-    opened = true;
-    changed.notify_all();
-  }
-  void wait() {
-    std::unique_lock lock(mutex);
-    changed.wait_for(lock, testing::kPageWait, [this] { return opened; });
-  }
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool opened = false;
-};
 
 HttpReply app_page(const HttpExchange& exchange) {
   const std::string title =
@@ -119,8 +102,9 @@ class Host : public ::testing::Environment {
   std::unique_ptr<LoopbackServer> api;
   std::unique_ptr<LoopbackServer> elsewhere;
   std::unique_ptr<LoopbackServer> foreign_page;
-  Gate stream_gate;
-  Gate held_gate;
+  // Let the test hold a streamed response between its pieces.
+  testing::Gate stream_gate;
+  testing::Gate held_gate;
 };
 
 Host* host = nullptr;

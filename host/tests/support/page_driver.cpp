@@ -36,6 +36,24 @@ bool PageDriver::holds(std::string_view label, const std::string& body) {
   return answer.ok() && *answer == true;
 }
 
+bool PageDriver::shows(std::string_view label, const std::string& text) {
+  return holds(label,
+               "return document.body.textContent.includes(" + runtime::Json(text).dump() + ");");
+}
+
+void PageDriver::press(std::string_view label, const std::string& name) {
+  const std::string quoted = runtime::Json(name).dump();
+  EXPECT_EQ(value(label,
+                  "const b = [...document.querySelectorAll('button')].find((b) => !b.disabled && "
+                  "(b.textContent.trim() === " +
+                      quoted + " || b.title === " + quoted +
+                      " || b.getAttribute('aria-label') === " + quoted +
+                      "));"
+                      "if (!b) return false; b.click(); return true;"),
+            true)
+      << "no button " << name;
+}
+
 runtime::gtk::GtkWebWindow& PageDriver::window(std::string_view label) {
   return *static_cast<runtime::gtk::GtkWebWindow*>(
       runtime_.find_window(label));  // NOLINT: the GTK runtime's own

@@ -27,6 +27,11 @@ class PageDriver {
   runtime::Json value(std::string_view label, const std::string& body);
   // For waiting: whether the body answers true (a failing script answers no).
   bool holds(std::string_view label, const std::string& body);
+  // Whether the page's text contains `text`.
+  bool shows(std::string_view label, const std::string& text);
+  // Clicks the enabled button whose text, tooltip or accessible name is `name`; fails the
+  // current test when the page has none.
+  void press(std::string_view label, const std::string& name);
   // Waits until the window shows `url`, fully loaded.
   bool loaded(std::string_view label, const std::string& url);
   [[nodiscard]] runtime::gtk::GtkWebWindow& window(std::string_view label);
