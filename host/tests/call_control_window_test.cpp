@@ -4,20 +4,14 @@
 //
 // The tests run inside the application's event loop, started from its set-up step, in the order
 // written: they follow one call from its first snapshot to its end. The last one chooses "Quit",
-// and main() then checks the status that the run ended with.
+// and the run must then end with status 0.
 #include <gtest/gtest.h>
 
-#include <iostream>
-
-#include "app/stack_thread.h"
-#include "app/startup.h"
-#include "assets/brotli_decompress.h"
-#include "runtime/curl/curl_engine.h"
 #include "runtime/gtk/gtk_runtime.h"
 #include "support/gate.h"
+#include "support/host_run.h"
 #include "support/loopback_server.h"
 #include "support/page_driver.h"
-#include "tray/call_features.h"
 
 namespace orvane {
 namespace {
@@ -45,23 +39,20 @@ struct Run {
     reply.pieces = {R"({"detail":"Not found"})"};
     return reply;
   }};
-  runtime::gtk::GtkRuntime runtime;
-  tray::CallFeatures calls{runtime, app.origin()};
-  testing::PageDriver pages{runtime};
-  int test_result = 1;
+  testing::HostUnderTest host{app.origin()};
 };
 
 Run* run = nullptr;
 
 testing::PageDriver& pages() {
-  return run->pages;
+  return run->host.pages;
 }
 
 bool has_window(std::string_view label) {
-  return run->runtime.find_window(label) != nullptr;
+  return run->host.runtime.find_window(label) != nullptr;
 }
 runtime::WindowState state_of(std::string_view label) {
-  return run->runtime.find_window(label)->state().value();
+  return run->host.runtime.find_window(label)->state().value();
 }
 
 // What the main page publishes, as the voice publisher would send it.
@@ -116,7 +107,7 @@ TEST(CallControlWindow, AppearsOnlyOnceItsPageHasTheSnapshotAndReportsReady) {
 }
 
 TEST(CallControlWindow, DeclineBringsTheMainWindowForwardAndTheMainPageReceivesIt) {
-  ASSERT_TRUE(run->runtime.find_window("main")->hide().ok());
+  ASSERT_TRUE(run->host.runtime.find_window("main")->hide().ok());
   ASSERT_TRUE(pump_until([] { return !state_of("main").visible; }));
 
   pages().press("call-control", "Decline");
@@ -144,8 +135,7 @@ TEST(CallControlWindow, KeepOnTopPinsTheWindowAndTheBoxFollowsTheHostsSnapshot) 
 }
 
 TEST(CallControlWindow, ComesBackWithTheNextSnapshotAfterTheUserClosedIt) {
-  gtk_window_close(
-      static_cast<runtime::gtk::GtkWebWindow*>(run->runtime.find_window("call-control"))->native());
+  gtk_window_close(pages().window("call-control").native());
   ASSERT_TRUE(pump_until([] { return !state_of("call-control").visible; }));
   ASSERT_EQ(pages().value("call-control", "window.__kept = 7; return window.__kept;"), 7);
 
@@ -200,7 +190,7 @@ TEST(CallControlWindow, HidesWhenTheCallEnds) {
 }
 
 TEST(Tray, ShowActiveCallDoesNothingWithoutACall) {
-  ASSERT_TRUE(run->runtime.activate_tray_item("show-call").ok());
+  ASSERT_TRUE(run->host.runtime.activate_tray_item("show-call").ok());
   // Let anything the choice might have started take its course.
   ASSERT_EQ(pages().value("call-control", "return 1;"), 1);
   EXPECT_FALSE(state_of("call-control").visible);
@@ -208,18 +198,17 @@ TEST(Tray, ShowActiveCallDoesNothingWithoutACall) {
 
 TEST(Tray, ShowOrvaneBringsBackTheHiddenMainWindowWithTheSamePage) {
   ASSERT_EQ(pages().value("main", "window.__kept = 42; return window.__kept;"), 42);
-  gtk_window_close(
-      static_cast<runtime::gtk::GtkWebWindow*>(run->runtime.find_window("main"))->native());
+  gtk_window_close(pages().window("main").native());
   ASSERT_TRUE(pump_until([] { return !state_of("main").visible; }));
 
-  ASSERT_TRUE(run->runtime.activate_tray_item("show").ok());
+  ASSERT_TRUE(run->host.runtime.activate_tray_item("show").ok());
   ASSERT_TRUE(pump_until([] { return state_of("main").visible; }));
   EXPECT_EQ(pages().value("main", "return window.__kept;"), 42) << "not reloaded";
 }
 
 TEST(Tray, QuitEndsTheProgram) {
-  ASSERT_TRUE(run->runtime.activate_tray_item("quit").ok());
-  EXPECT_TRUE(run->runtime.exit_requested());
+  ASSERT_TRUE(run->host.runtime.activate_tray_item("quit").ok());
+  EXPECT_TRUE(run->host.runtime.exit_requested());
 }
 
 }  // namespace
@@ -230,41 +219,9 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   Run state;
   run = &state;
-
-  app::Platform platform{
-      .runtime = state.runtime,
-      .run_on_stack = app::run_on_stack_thread,
-      .http_engine =
-          [](runtime::UiDispatcher dispatch) {
-            return runtime::CurlEngine::factory(std::move(dispatch), "Orvane/test");
-          },
-      .assets = assets::packaged_assets(),
-      .decompress = assets::decompress_brotli,
-      .errors = std::cerr,
-      .register_state = nullptr,
-      .register_commands = [&state](runtime::Runtime&) { state.calls.register_commands(); },
-      .setup = [&state](runtime::AppHandle&) -> Result<void> {
-        if (auto made = state.calls.create_tray(); !made) return made;
-        // The tests run once the loop turns, as a user's first click would.
-        g_idle_add(
-            [](gpointer) -> gboolean {
-              run->test_result = RUN_ALL_TESTS();
-              // A run whose tests stopped before "Quit" must still end.
-              if (!run->runtime.exit_requested()) run->runtime.exit(2);
-              return G_SOURCE_REMOVE;
-            },
-            nullptr);
-        return success();
-      },
-  };
-  const int status =
-      app::run_host({state.app.origin(), state.api.origin(), "voice.test"}, platform);
+  // The tests end the run themselves, through the tray's "Quit".
+  const int result =
+      state.host.run_tests({state.app.origin(), state.api.origin(), "voice.test"}, 2);
   state.call_page.open();
-  if (state.test_result != 0) return state.test_result;
-  if (status != 0) {
-    std::cerr << "\"Quit\" ended the run with status " << status << ", not 0\n";
-    return 1;
-  }
-  std::cout << "\"Quit\" ended the run with status 0\n";
-  return 0;
+  return result;
 }

@@ -41,17 +41,28 @@ bool PageDriver::shows(std::string_view label, const std::string& text) {
                "return document.body.textContent.includes(" + runtime::Json(text).dump() + ");");
 }
 
-void PageDriver::press(std::string_view label, const std::string& name) {
+namespace {
+
+// Script that finds the enabled control (button, link or checkbox) whose text, tooltip or
+// accessible name is `name`, as `c`.
+std::string find_control(const std::string& name) {
   const std::string quoted = runtime::Json(name).dump();
-  EXPECT_EQ(value(label,
-                  "const b = [...document.querySelectorAll('button')].find((b) => !b.disabled && "
-                  "(b.textContent.trim() === " +
-                      quoted + " || b.title === " + quoted +
-                      " || b.getAttribute('aria-label') === " + quoted +
-                      "));"
-                      "if (!b) return false; b.click(); return true;"),
+  return "const c = [...document.querySelectorAll('button, a, input[type=checkbox]')].find((c) => "
+         "!c.disabled && (c.textContent.trim() === " +
+         quoted + " || c.title === " + quoted + " || c.getAttribute('aria-label') === " + quoted +
+         "));";
+}
+
+}  // namespace
+
+bool PageDriver::offers(std::string_view label, const std::string& name) {
+  return holds(label, find_control(name) + "return !!c;");
+}
+
+void PageDriver::press(std::string_view label, const std::string& name) {
+  EXPECT_EQ(value(label, find_control(name) + "if (!c) return false; c.click(); return true;"),
             true)
-      << "no button " << name;
+      << "nothing to press named " << name;
 }
 
 runtime::gtk::GtkWebWindow& PageDriver::window(std::string_view label) {

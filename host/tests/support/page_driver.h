@@ -29,8 +29,10 @@ class PageDriver {
   bool holds(std::string_view label, const std::string& body);
   // Whether the page's text contains `text`.
   bool shows(std::string_view label, const std::string& text);
-  // Clicks the enabled button whose text, tooltip or accessible name is `name`; fails the
-  // current test when the page has none.
+  // Whether the page has an enabled button, link or checkbox whose text, tooltip or accessible
+  // name is `name`.
+  bool offers(std::string_view label, const std::string& name);
+  // Clicks it; fails the current test when the page has none.
   void press(std::string_view label, const std::string& name);
   // Waits until the window shows `url`, fully loaded.
   bool loaded(std::string_view label, const std::string& url);
