@@ -1,5 +1,6 @@
 // Shared pieces for end-to-end test files: the browser, the two served builds, the fake
 // service's control API, and sign-in without going through the interface.
+import assert from 'node:assert/strict'
 import { chromium } from 'playwright-core'
 
 function required(name) {
@@ -141,6 +142,23 @@ export async function openPreviewSession(page) {
 /** The toast on screen (at most one); its title and description are its text. */
 export function shownToast(page) {
   return page.locator('.orv-toast')
+}
+
+/**
+ * Runs `check` until its assertions hold, for up to `timeout` ms, and then throws its last
+ * assertion failure. For a state that the page reaches a render or a reload after the moment
+ * a test waited for (a new URL, a request, an element going away); other errors end it at once.
+ */
+export async function eventually(check, { timeout = 5000 } = {}) {
+  const until = Date.now() + timeout
+  for (;;) {
+    try {
+      return await check()
+    } catch (error) {
+      if (!(error instanceof assert.AssertionError) || Date.now() > until) throw error
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50))
+  }
 }
 
 /** Script errors of a page, so a test can assert there were none. */

@@ -1,7 +1,7 @@
 /* global document, getComputedStyle -- used inside the page */
 import { after, before, beforeEach, describe, it } from 'node:test'
 import assert from 'node:assert/strict'
-import { collectPageErrors, launchBrowser, seedStorage, storageOf, targets } from './fixtures.mjs'
+import { collectPageErrors, eventually, launchBrowser, seedStorage, storageOf, targets } from './fixtures.mjs'
 
 const NADIA = '+17735550108'
 const SUGGESTION_DISMISSED = 'orv_desktop_companion_suggestion_dismissed_v1'
@@ -41,7 +41,8 @@ describe('messages in the preview', () => {
 
     await first.click()
     await page.waitForURL((url) => url.pathname === threadPath(NADIA))
-    assert.equal(await first.getAttribute('aria-current'), 'true')
+    // The address changes first; the screen follows with the next render.
+    await eventually(async () => assert.equal(await first.getAttribute('aria-current'), 'true'))
     await first.getByText('unread').waitFor({ state: 'detached' })
     assert.deepEqual(errors, [])
   })
@@ -87,14 +88,15 @@ describe('messages in the preview', () => {
 
     await rows().filter({ hasText: 'Casper Lindqvist' }).click()
     await page.waitForURL((url) => url.pathname === threadPath('+13125550153'))
-    assert.equal(await field().inputValue(), '')
+    // Until the next render the field on screen is still the one of the conversation left.
+    await eventually(async () => assert.equal(await field().inputValue(), ''))
     await field().fill('For Casper')
 
     await page.reload()
     assert.equal(await field().inputValue(), 'For Casper')
     await rows().filter({ hasText: 'Nadia Ferrow' }).click()
     await page.waitForURL((url) => url.pathname === threadPath(NADIA))
-    assert.equal(await field().inputValue(), 'First line\nsecond line')
+    await eventually(async () => assert.equal(await field().inputValue(), 'First line\nsecond line'))
 
     await field().press('Enter')
     await page.getByRole('log').getByText('First line second line').waitFor()
@@ -152,18 +154,22 @@ describe('messages in the preview', () => {
     // The on-screen keyboard takes 300 px of the visible viewport.
     await page.setViewportSize({ width: 390, height: 500 })
     await page.waitForFunction(() => document.body.classList.contains('orv-chat-composing'))
-    const layer = await page.locator('.orv-messages-screen').evaluate((el) => {
-      const style = getComputedStyle(el)
-      return { position: style.position, height: el.getBoundingClientRect().height, zIndex: style.zIndex }
+    // The class comes with the viewport event itself; the layer's height with the render after it.
+    await eventually(async () => {
+      const layer = await page.locator('.orv-messages-screen').evaluate((el) => {
+        const style = getComputedStyle(el)
+        return { position: style.position, height: el.getBoundingClientRect().height, zIndex: style.zIndex }
+      })
+      assert.deepEqual(layer, { position: 'fixed', height: 500, zIndex: '70' })
     })
-    assert.deepEqual(layer, { position: 'fixed', height: 500, zIndex: '70' })
     assert.equal(await page.getByRole('navigation', { name: 'Primary', includeHidden: true }).isVisible(), false)
     const composer = await field().boundingBox()
     assert.ok(composer.y + composer.height <= 500, 'the composer sits above the keyboard')
 
     await page.setViewportSize({ width: 390, height: 800 })
     await page.waitForFunction(() => !document.body.classList.contains('orv-chat-composing'))
-    assert.equal(await page.getByRole('navigation', { name: 'Primary' }).isVisible(), true)
+    // Shown again by the class at once, and back in the accessibility tree with the next render.
+    await eventually(async () => assert.equal(await page.getByRole('navigation', { name: 'Primary' }).isVisible(), true))
     assert.deepEqual(errors, [])
   })
 })

@@ -35,9 +35,13 @@ describe('operator console against the service', () => {
 
     const ads = row('Ads Enabled').getByRole('checkbox')
     assert.equal(await ads.isChecked(), true)
+    // A change loads the console again, and that load puts fresh fields in place of the list,
+    // dropping what is typed meanwhile: mark this list to know when the reloaded one is shown.
+    await page.getByRole('region', { name: 'Limits' }).evaluate((section) => (section.dataset.e2eEarlierLoad = 'true'))
     await row('Ads Enabled').getByText('Ads Enabled').click()
     await fake.waitForRequest((r) => r.method === 'PUT' && r.path === '/api/admin/config')
     assert.deepEqual(await configBodies(), [{ values: { ads_enabled: false } }])
+    await page.locator('section[aria-label="Limits"]:not([data-e2e-earlier-load])').waitFor()
     await row('Ads Enabled').locator('input[type=checkbox]:not(:checked)').waitFor()
 
     const minutes = row('Call Limit Minutes').getByRole('textbox')

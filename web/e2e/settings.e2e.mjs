@@ -1,4 +1,4 @@
-/* global document, MutationObserver, window -- used inside the page */
+/* global document, Element, MutationObserver, Node, window -- used inside the page */
 import { after, before, beforeEach, describe, it } from 'node:test'
 import assert from 'node:assert/strict'
 import { PASSWORD, collectPageErrors, fake, launchBrowser, newContext, seedStorage, signIn, storageOf, targets } from './fixtures.mjs'
@@ -75,20 +75,30 @@ describe('settings in the preview', () => {
   it('offers the desktop companion 900 ms after the frame, and not again once kept in the browser', async () => {
     const { context, page } = await previewPage({ suggestion: true })
     const suggestion = page.getByRole('dialog', { name: 'Keep calls visible on your PC' })
-    // Stamp when the frame and the suggestion first reach the page.
+    // Stamp when the frame and the suggestion first reach the page. The frame is stamped in the
+    // very call that inserts it, before its effects start the timer: an observer's callback
+    // would run only after the rest of that work, as late as a loaded machine makes it.
     await page.addInitScript(() => {
-      const stamp = () => {
-        if (!window.__frameAt && document.querySelector('nav[aria-label="Primary"]')) window.__frameAt = performance.now()
-        if (!window.__suggestionAt && document.querySelector('[role="dialog"]')) window.__suggestionAt = performance.now()
+      const isFrame = (node) =>
+        node instanceof Element && (node.matches('nav[aria-label="Primary"]') || node.querySelector('nav[aria-label="Primary"]') !== null)
+      for (const name of ['appendChild', 'insertBefore']) {
+        const insert = Node.prototype[name]
+        Node.prototype[name] = function (node, ...rest) {
+          const inserted = insert.call(this, node, ...rest)
+          if (!window.__frameAt && this.isConnected && isFrame(node)) window.__frameAt = performance.now()
+          return inserted
+        }
       }
-      new MutationObserver(stamp).observe(document, { subtree: true, childList: true })
+      new MutationObserver(() => {
+        if (!window.__suggestionAt && document.querySelector('[role="dialog"]')) window.__suggestionAt = performance.now()
+      }).observe(document, { subtree: true, childList: true })
     })
     await page.goto(`${targets.preview}/contacts?mode=preview`)
     await suggestion.waitFor()
     const { frameAt, suggestionAt } = await page.evaluate(() => ({ frameAt: window.__frameAt, suggestionAt: window.__suggestionAt }))
     assert.ok(frameAt > 0, 'the frame was seen')
-    // A timer never fires early; the bound leaves room only for the frame's own effects.
-    assert.ok(suggestionAt - frameAt >= 880, `shown ${suggestionAt - frameAt} ms after the frame`)
+    // A timer never fires early; the bound leaves room only for the clocks' coarse resolution.
+    assert.ok(suggestionAt - frameAt >= 895, `shown ${suggestionAt - frameAt} ms after the frame`)
     await page.keyboard.press('Escape')
     assert.equal(await suggestion.isVisible(), true)
 

@@ -1,6 +1,7 @@
+/* global window -- used inside the page */
 import { after, before, beforeEach, describe, it } from 'node:test'
 import assert from 'node:assert/strict'
-import { collectPageErrors, fake, launchBrowser, openPreviewSession, seedStorage, signIn, targets } from './fixtures.mjs'
+import { collectPageErrors, eventually, fake, launchBrowser, openPreviewSession, seedStorage, signIn, targets } from './fixtures.mjs'
 
 const COMPANION_DISMISSED = { orv_desktop_companion_suggestion_dismissed_v1: '1' }
 
@@ -78,9 +79,14 @@ describe('calling in the preview', () => {
     await page.goto(`${targets.preview}/dialer?mode=preview`)
     const backspace = page.getByRole('button', { name: 'Backspace number' })
     const box = await backspace.boundingBox()
+    // What the press itself left, read as it ends: a slow machine may answer a later read only
+    // once the repeat has begun.
+    await page.evaluate(() =>
+      window.addEventListener('pointerdown', () => (window.__afterPress = sessionStorage.getItem('orv_dialer_number')), { once: true }),
+    )
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2)
     await page.mouse.down()
-    assert.equal(await dialledText(page), '3125550142')
+    assert.equal(await page.evaluate(() => window.__afterPress), '3125550142')
     await page.waitForFunction(() => (sessionStorage.getItem('orv_dialer_number') ?? '').length <= 7)
     await page.mouse.up()
     const released = await dialledText(page)
@@ -141,8 +147,11 @@ describe('voicemail against the service', () => {
     assert.equal(await buttons.count(), 2)
     release()
     await row('(312) 555-0177').waitFor({ state: 'detached' })
-    assert.equal(await buttons.count(), 1)
-    assert.equal(await buttons.first().isEnabled(), true)
+    // The reloaded list and the settled delete reach the screen in separate renders.
+    await eventually(async () => {
+      assert.equal(await buttons.count(), 1)
+      assert.equal(await buttons.first().isEnabled(), true)
+    })
     assert.deepEqual(errors, [])
   })
 })
