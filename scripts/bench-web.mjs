@@ -26,6 +26,9 @@ for (const [name, anchor] of Object.entries(ANCHORS)) {
   console.log(`web: ${name} brotli ${number(compressed.length)} bytes (anchor ${number(anchor)})`)
 }
 
+const { firstLoadLine } = await import(pathToFileURL(join(webDir, 'voice', 'bench', 'firstLoad.mjs')).href)
+console.log(firstLoadLine(dist))
+
 const requireFromWeb = createRequire(join(webDir, 'package.json'))
 const { chromium } = requireFromWeb('playwright-core')
 const { startStaticServer } = await import(pathToFileURL(join(webDir, 'e2e', 'static-server.mjs')).href)
