@@ -20,8 +20,11 @@ export function ShellProviders({ children }: { children: ReactNode }) {
 }
 
 export function AppShell() {
+  // Navigations render at once rather than as interruptible transitions: the address bar
+  // changes immediately, and while a transition rendered the last location, a second tap
+  // could land in between and the preview marker of the first would replace the newer entry.
   return (
-    <BrowserRouter>
+    <BrowserRouter useTransitions={false}>
       <ShellProviders>
         <AppRoutes />
       </ShellProviders>
