@@ -128,7 +128,8 @@ export async function startFakeService({ host = '127.0.0.1', port = 0 } = {}) {
       res.writeHead(200, { 'Content-Type': 'text/event-stream', 'Cache-Control': 'no-cache' })
       res.write(': connected\n\n')
       streams.add(res)
-      req.on('close', () => streams.delete(res))
+      // The response, not the request: the request's body was read to its end before this point.
+      res.on('close', () => streams.delete(res))
       return
     }
     const audio = AUDIO_PATH.exec(url.pathname)
