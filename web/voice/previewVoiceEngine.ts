@@ -51,7 +51,7 @@ export function createPreviewVoiceEngine(): VoiceEngine {
     reject: async () => undefined,
     setOutputDevice: async () => undefined,
     reconcileCall: () => undefined,
-    teardown() {
+    async teardown() {
       clearTimeout(connectTimer)
       store.set(() => derive(initialVoiceState(true)))
     },
