@@ -10,6 +10,9 @@ debian_packages=(
   libbrotli-dev libcurl4-openssl-dev nlohmann-json3-dev libgtest-dev libgmock-dev
   chromium xvfb xauth dbus dbus-x11 at-spi2-core fonts-dejavu-core
   brotli procps
+  # The Windows build of the portable core and its unit tests under Wine (64-bit Wine only,
+  # so no i386 architecture is needed); GoogleTest's sources are built for Windows.
+  g++-mingw-w64-x86-64-posix wine wine64 googletest
 )
 # Node.js comes with the machine (with npm); Debian's own build is the fallback.
 command -v npm >/dev/null 2>&1 || debian_packages+=(nodejs npm)

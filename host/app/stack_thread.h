@@ -1,5 +1,5 @@
 // Runs a task on a thread of its own with a given stack size and waits for it. Each platform
-// supplies the implementation (app/posix on Linux).
+// supplies the implementation (app/posix on Linux, app/windows on Windows).
 #pragma once
 
 #include <cstddef>

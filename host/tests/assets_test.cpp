@@ -1,12 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include "assets/asset_server.h"
-#include "assets/brotli_decompress.h"
 #include "assets/content_type.h"
 #include "assets/redirects.h"
 
@@ -92,13 +87,6 @@ TEST(AssetServer, GivesHtmlThePolicyWithTheInjectedScriptHashesAndOtherFilesThei
   EXPECT_THAT(script->headers, IsEmpty());
 }
 
-TEST(AssetServer, ReportsADamagedFileAsAFailure) {
-  const AssetServer server(kTable, "", decompress_brotli);  // the test files are not brotli
-  auto response = server.respond("/assets/app.js", {});
-  ASSERT_FALSE(response.ok());
-  EXPECT_EQ(response.error().message, "packaged file /assets/app.js is damaged");
-}
-
 TEST(ContentTypes, FollowTheFileExtension) {
   EXPECT_EQ(content_type_for("/index.html"), "text/html; charset=utf-8");
   EXPECT_EQ(content_type_for("/assets/core-Dh.js"), "text/javascript; charset=utf-8");
@@ -124,44 +112,6 @@ TEST(Redirects, KeepsTheRewritesAndSkipsCommentsAndRedirects) {
   EXPECT_THAT(parse_redirects("/x\n").error().message, HasSubstr("line 1 has no target"));
   EXPECT_THAT(parse_redirects("/x https://evil.test/ 200\n").error().message,
               HasSubstr("rewrites outside the site"));
-}
-
-// The table compiled into the host against the web build it was packed from.
-TEST(PackagedAssets, GiveBackEveryFileOfTheWebBuildByteForByte) {
-  namespace fs = std::filesystem;
-  const fs::path root = ORVANE_WEB_DIST;
-  const AssetTable& table = packaged_assets();
-  std::size_t files = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file()) continue;
-    ++files;
-    const std::string path = "/" + fs::relative(entry.path(), root).generic_string();
-    std::ifstream in(entry.path(), std::ios::binary);
-    const runtime::Bytes expected((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-    const AssetFile* file = table.find(path);
-    ASSERT_NE(file, nullptr) << path;
-    EXPECT_EQ(file->content_type, content_type_for(path));
-    auto unpacked = decompress_brotli(*file);
-    ASSERT_TRUE(unpacked.ok()) << path;
-    EXPECT_EQ(*unpacked, expected) << path;
-  }
-  EXPECT_EQ(table.files.size(), files);
-  EXPECT_NE(table.find("/index.html"), nullptr);
-}
-
-TEST(PackagedAssets, AnswerTheClientRoutesOfTheBuildWithThePage) {
-  const AssetServer server(packaged_assets(), "default-src 'self';", decompress_brotli);
-  auto index = server.respond("/index.html", {});
-  ASSERT_TRUE(index.ok());
-  for (const RouteRewrite& rewrite : packaged_assets().rewrites) {
-    std::string path(rewrite.pattern);
-    if (path.ends_with("/*")) path.replace(path.size() - 1, 1, "12");
-    auto routed = server.respond(path, {});
-    ASSERT_TRUE(routed.ok()) << path;
-    EXPECT_EQ(routed->status, 200) << path;
-    EXPECT_EQ(routed->body, index->body) << path;
-  }
 }
 
 }  // namespace

@@ -1,33 +1,36 @@
 #include "app/stack_thread.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
+
+#include <optional>
+#include <thread>
 
 #include "app/startup.h"
+#include "support/thread_stack.h"
 
 namespace orvane::app {
 namespace {
 
 TEST(ConfigurationThread, RunsTheTaskOnAThreadWithAnEightMebibyteStackAndWaitsForIt) {
-  std::size_t stack = 0;
+  std::optional<Result<std::size_t>> stack;
   bool other_thread = false;
-  const pthread_t caller = pthread_self();
+  const std::thread::id caller = std::this_thread::get_id();
   auto ran = run_on_stack_thread(kConfigurationStackBytes, [&] {
-    pthread_attr_t attributes;
-    ASSERT_EQ(pthread_getattr_np(pthread_self(), &attributes), 0);
-    pthread_attr_getstacksize(&attributes, &stack);
-    pthread_attr_destroy(&attributes);
-    other_thread = pthread_equal(pthread_self(), caller) == 0;
+    stack.emplace(testing::current_thread_stack_bytes());
+    other_thread = std::this_thread::get_id() != caller;
   });
   ASSERT_TRUE(ran.ok()) << ran.error().message;
   EXPECT_TRUE(other_thread);
-  EXPECT_GE(stack, kConfigurationStackBytes);
+  ASSERT_TRUE(stack.has_value());
+  ASSERT_TRUE(stack->ok()) << stack->error().message;
+  EXPECT_GE(**stack, kConfigurationStackBytes);
 }
 
 TEST(ConfigurationThread, ReportsAThreadThatCannotBeStarted) {
   bool ran_task = false;
   auto ran = run_on_stack_thread(std::size_t{1} << 62U, [&] { ran_task = true; });
-  EXPECT_FALSE(ran.ok());
+  ASSERT_FALSE(ran.ok());
+  EXPECT_EQ(ran.error().message.rfind("cannot start a thread: ", 0), 0U) << ran.error().message;
   EXPECT_FALSE(ran_task);
 }
 
