@@ -12,6 +12,7 @@ import { Keypad } from './dialer/Keypad'
 import { NumberDisplay } from './dialer/NumberDisplay'
 import { useConnectedAt } from './dialer/useConnectedAt'
 import { useDialedText } from './dialer/useDialedText'
+import { useKeyboardDialling } from './keyboard/useKeyboardDialling'
 import { useSecondClock } from './elapsed'
 import { CallHistorySheet } from './history/CallHistorySheet'
 import { useContactsList } from './queries'
@@ -57,6 +58,20 @@ export function DialerScreen() {
   const connectedAt = useConnectedAt(voice.activeCall, voice.status === 'connected')
   const now = useSecondClock(connectedAt !== null)
   useScrollTopOnEnter()
+  const startCall = () => {
+    setLocalError('')
+    voice.dial(dialed.text).catch((failure: unknown) => setLocalError(messageOf(failure)))
+  }
+  const dialPadShown = mine !== null && Boolean(mine.number) && mine.telephony?.available === true
+  const limitReached = mine?.call_usage?.allowed === false
+  useKeyboardDialling({
+    enabled: dialPadShown,
+    text: dialed.text,
+    press: dialed.press,
+    backspace: dialed.backspace,
+    canStartCall: voice.ready && !voice.registering && !onCall && dialed.text !== '' && !limitReached,
+    startCall,
+  })
 
   if (!mine) {
     // Only placeholders until the number status is known; the call dock still offers an offered call.
@@ -68,15 +83,11 @@ export function DialerScreen() {
     )
   }
 
-  const unavailable = !mine.number || mine.telephony?.available !== true
-  const limitHit = mine.call_usage?.allowed === false
+  const unavailable = !dialPadShown
+  const limitHit = limitReached
   const error = localError || voice.error
   const contact = dialed.text ? contactForNumber(contacts, dialed.text) : undefined
 
-  const startCall = () => {
-    setLocalError('')
-    voice.dial(dialed.text).catch((failure: unknown) => setLocalError(messageOf(failure)))
-  }
   const hangUp = () => {
     const parameters = voice.activeCall?.parameters
     const report: HangupReport = {
