@@ -167,6 +167,9 @@ export function DialerScreen() {
                 onToggleMute={() => void voice.toggleMute().catch(() => undefined)}
                 onSpeaker={() => void voice.setOutputDevice('default').catch(() => undefined)}
                 onHangup={hangUp}
+                connected={voice.status === 'connected'}
+                sendDigits={voice.sendDigits}
+                setOutputDevice={voice.setOutputDevice}
               />
             ) : (
               <>

@@ -1,14 +1,18 @@
 import { CornerUpLeft, Mic, MicOff, Phone, PhoneIncoming, PhoneOff, Volume2 } from 'lucide-react'
 import type { ReactNode } from 'react'
 import { formatElapsed, useSecondClock } from '../elapsed'
+import { SpeakerMenu } from '../speaker/SpeakerMenu'
+import { TonePad } from '../tones/TonePad'
 import type { Voice } from '../voiceState'
 import type { CallSurfaceSnapshot } from './callSurface'
 
 interface CallDockProps {
   snapshot: CallSurfaceSnapshot
-  voice: Pick<Voice, 'answer' | 'reject' | 'toggleMute' | 'setOutputDevice' | 'hangup'>
+  voice: Pick<Voice, 'answer' | 'reject' | 'toggleMute' | 'setOutputDevice' | 'hangup' | 'sendDigits'>
   onOpenOrigin(): void
 }
+
+const DOCK_BUTTON = 'grid size-10 shrink-0 place-items-center rounded-full'
 
 function DockButton({ label, title, onClick, tone = 'plain', children }: { label: string; title: string; onClick(): void; tone?: 'plain' | 'green' | 'red' | 'on'; children: ReactNode }) {
   const tones = {
@@ -18,7 +22,7 @@ function DockButton({ label, title, onClick, tone = 'plain', children }: { label
     red: 'bg-red-600 text-white hover:bg-red-500',
   }
   return (
-    <button type="button" aria-label={label} title={title} onClick={onClick} className={`grid size-10 shrink-0 place-items-center rounded-full ${tones[tone]}`}>
+    <button type="button" aria-label={label} title={title} onClick={onClick} className={`${DOCK_BUTTON} ${tones[tone]}`}>
       {children}
     </button>
   )
@@ -66,9 +70,11 @@ export function CallDock({ snapshot, voice, onOpenOrigin }: CallDockProps) {
           >
             {snapshot.muted ? <MicOff size={18} aria-hidden="true" /> : <Mic size={18} aria-hidden="true" />}
           </DockButton>
+          {snapshot.status === 'connected' && <TonePad sendDigits={voice.sendDigits} buttonClassName={`${DOCK_BUTTON} bg-orv-raised text-orv-ink hover:bg-orv-line`} />}
           <DockButton label="Use default speaker" title="Speaker" onClick={() => voice.setOutputDevice('default').catch(ignore)}>
             <Volume2 size={18} aria-hidden="true" />
           </DockButton>
+          <SpeakerMenu setOutputDevice={voice.setOutputDevice} buttonClassName={`${DOCK_BUTTON} bg-orv-raised text-orv-ink hover:bg-orv-line`} />
           <DockButton label="Hang up call" title="Hang up" tone="red" onClick={() => voice.hangup().catch(ignore)}>
             <PhoneOff size={18} aria-hidden="true" />
           </DockButton>
