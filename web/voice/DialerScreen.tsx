@@ -13,6 +13,7 @@ import { NumberDisplay } from './dialer/NumberDisplay'
 import { useConnectedAt } from './dialer/useConnectedAt'
 import { useDialedText } from './dialer/useDialedText'
 import { useKeyboardDialling } from './keyboard/useKeyboardDialling'
+import { prepareIncomingCallAlerts } from './ring/IncomingCallAlerts'
 import { useSecondClock } from './elapsed'
 import { CallHistorySheet } from './history/CallHistorySheet'
 import { useContactsList } from './queries'
@@ -177,7 +178,11 @@ export function DialerScreen() {
                   ready={voice.ready}
                   registering={voice.registering}
                   canCall={dialed.text !== '' && !limitHit}
-                  onEnable={() => void voice.enableCalling()}
+                  onEnable={() => {
+                    // Only a page with calling enabled is offered calls; the preview never is.
+                    if (!voice.simulated) prepareIncomingCallAlerts()
+                    void voice.enableCalling()
+                  }}
                   onCall={startCall}
                 />
                 {limitHit && <p className="mt-2 text-center text-sm text-orv-orange">Daily call-minute limit reached.</p>}
