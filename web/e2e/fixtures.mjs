@@ -107,6 +107,8 @@ export const fake = {
       await new Promise((resolve) => setTimeout(resolve, 50))
     }
   },
+  /** Sets the carrier's status of outbound call `callId` (`normalized_status`, optional `status` fields). */
+  callStatus: (callId, normalizedStatus, status = {}) => control('POST', 'call-status', { call_id: callId, normalized_status: normalizedStatus, status }),
   state: () => control('GET', 'state'),
 }
 

@@ -62,4 +62,16 @@ describe('the voice context', () => {
     expect(engines).toHaveLength(3)
     expect(engines[1].teardown).toHaveBeenCalled()
   })
+
+  it('ends calls and registration when the page goes away', async () => {
+    const engine = createPreviewVoiceEngine()
+    const teardown = vi.spyOn(engine, 'teardown')
+    render(tree(MEMBER, () => engine, <Status />))
+    await act(() => engine.enableCalling())
+    act(() => {
+      window.dispatchEvent(new PageTransitionEvent('pagehide'))
+    })
+    expect(teardown).toHaveBeenCalledTimes(1)
+    expect(screen.getByRole('status')).toHaveTextContent('disabled simulated')
+  })
 })

@@ -32,7 +32,15 @@ export function VoiceProvider({ children, createEngine = engineFor }: { children
     void memberId
     return createEngine(service)
   }, [createEngine, service, memberId])
-  useEffect(() => () => engine.teardown(), [engine])
+  useEffect(() => {
+    // A page going away ends its calls at the provider too, not only by dropping the socket.
+    const leave = () => void engine.teardown()
+    window.addEventListener('pagehide', leave)
+    return () => {
+      window.removeEventListener('pagehide', leave)
+      leave()
+    }
+  }, [engine])
   const state = useSyncExternalStore(engine.subscribe, engine.getState)
   const value = useMemo<Voice>(
     () => ({

@@ -56,7 +56,7 @@ export function createPreviewVoiceEngine(): VoiceEngine {
       if (!store.get().activeCall) throw new Error('There is no call to send tones to.')
     },
     reconcileCall: () => undefined,
-    teardown() {
+    async teardown() {
       clearTimeout(connectTimer)
       store.set(() => derive(initialVoiceState(true)))
     },

@@ -17,6 +17,12 @@ export interface LiveCall {
   to?: string
   parameters: LiveCallParameters
   simulated?: boolean
+  /** This call's own status; the engine status shows it unless an offer is waiting. */
+  status?: string
+  /** The provider confirmed that the call joined (its controls, mute included, work from then on). */
+  joined?: boolean
+  /** A mute chosen before the call joined, applied when it joins. */
+  pendingMute?: boolean
 }
 
 export interface VoiceStateCore {
@@ -59,8 +65,11 @@ export type Voice = VoiceState & VoiceActions
 export interface VoiceEngine extends VoiceActions {
   getState(): VoiceState
   subscribe(listener: () => void): () => void
-  /** Ends calls and registration; the engine starts over from "disabled" if used again. */
-  teardown(): void
+  /**
+   * Ends calls and registration; the engine starts over from "disabled" if used again. The
+   * state resets at once; the promise settles once the provider was told and left.
+   */
+  teardown(): Promise<void>
 }
 
 export function initialVoiceState(simulated: boolean): VoiceStateCore {

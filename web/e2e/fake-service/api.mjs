@@ -1,5 +1,6 @@
 // The REST API of the fake service: every operation the client uses, answered from the
 // in-memory state with the same paths, bodies and records as the real service.
+import { relayToken } from '../relay-double/index.mjs'
 import { takeId } from './state.mjs'
 
 export class Refusal extends Error {
@@ -125,7 +126,9 @@ export const routes = [
     return { message }
   }],
 
-  ['POST', /^\/api\/voice\/token$/, true, ({ state, user }) => ({ token: 'fake-subscriber-token', caller_number: activeNumber(state, user)?.phone_number ?? '' })],
+  ['POST', /^\/api\/voice\/token$/, true, ({ state, user }) =>
+    // The token names the relay host that the e2e relay double serves.
+    ({ token: relayToken(), caller_number: activeNumber(state, user)?.phone_number ?? '' })],
   ['POST', /^\/api\/voice\/calls$/, true, ({ state, user, body }) => {
     const id = takeId(state)
     state.callStatus.set(String(id), { normalized_status: 'ringing', display_status: 'Ringing', status_source: 'fake', raw_provider_status: 'ringing' })

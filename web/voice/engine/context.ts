@@ -50,3 +50,5 @@ export const CARRIER_POLL_IDLE_LIMIT = 15
 export const INCOMING_WATCH_INTERVAL_MS = 1000
 export const INCOMING_DEADLINE_MS = 30_000
 export const SDK_TIME_LIMIT_MS = 15_000
+/** How long ending the session waits for the provider to confirm the hang-up and offline request. */
+export const SESSION_END_SETTLE_MS = 2_000

@@ -141,20 +141,40 @@ describe('inbound offers', () => {
 })
 
 describe('teardown', () => {
-  it('ends the call, refuses the offer, leaves the provider and starts over disabled', async () => {
+  it('ends the call, refuses the offer and goes offline before it disconnects, then starts over disabled', async () => {
     const { engine, fake, microphone, ops, state } = await registeredEngine()
     await engine.dial('3125550100')
     const invite = fake.invite()
-    engine.teardown()
+    let confirmOffline!: () => void
+    fake.client.offline.mockReturnValueOnce(new Promise((resolve) => (confirmOffline = () => resolve(undefined))))
+    const left = engine.teardown()
     expect(fake.calls[0].hangup).toHaveBeenCalled()
     expect(invite.reject).toHaveBeenCalled()
     expect(fake.client.offline).toHaveBeenCalled()
-    expect(fake.client.disconnect).toHaveBeenCalled()
     expect(microphone.track.stop).toHaveBeenCalled()
     expect(state()).toMatchObject({ status: 'disabled', ready: false, activeCall: null, incomingCall: null })
+    // The relay has not confirmed the offline request yet: the socket stays open for it.
+    await vi.advanceTimersByTimeAsync(500)
+    expect(fake.client.disconnect).not.toHaveBeenCalled()
+    confirmOffline()
+    await left
+    expect(fake.client.disconnect).toHaveBeenCalledTimes(1)
     const polls = ops.status.mock.calls.length
     await vi.advanceTimersByTimeAsync(60_000)
     expect(ops.status.mock.calls.length).toBe(polls)
+  })
+
+  it('disconnects after a short wait when the relay never confirms the goodbye', async () => {
+    const { engine, fake } = await registeredEngine()
+    await engine.dial('3125550100')
+    fake.calls[0].hangup.mockReturnValueOnce(new Promise(() => undefined))
+    fake.client.offline.mockReturnValueOnce(new Promise(() => undefined))
+    const left = engine.teardown()
+    await vi.advanceTimersByTimeAsync(1_900)
+    expect(fake.client.disconnect).not.toHaveBeenCalled()
+    await vi.advanceTimersByTimeAsync(100)
+    await left
+    expect(fake.client.disconnect).toHaveBeenCalledTimes(1)
   })
 
   it('lets go of what a registration in flight obtains after the engine was torn down', async () => {

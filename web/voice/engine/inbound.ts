@@ -1,5 +1,5 @@
 import type { LiveCall } from '../voiceState'
-import { bindCallEvents, clearRecord } from './callEvents'
+import { bindCallEvents, clearRecord, dropCall, publishedStatus } from './callEvents'
 import {
   INCOMING_DEADLINE_MS,
   INCOMING_WATCH_INTERVAL_MS,
@@ -24,6 +24,7 @@ export function offerIncomingCall(ctx: EngineContext, notification: IncomingCall
     to: details.callee_id_number,
     // The remote party sits in To, so the answered call shows the caller.
     parameters: { From: callerNumber, To: callerNumber || 'Unknown', CallSid: details.callID },
+    status: 'incoming',
   }
   ctx.incoming = record
   startIncomingWatch(ctx, record)
@@ -74,20 +75,30 @@ export function startIncomingWatch(ctx: EngineContext, record: LiveCall): void {
   ctx.incomingWatch.timer = setTimeout(check, INCOMING_WATCH_INTERVAL_MS)
 }
 
+/** The offer being accepted; a second Answer meanwhile does nothing. */
+const answering = new WeakSet<EngineContext>()
+
 export async function answerOffer(ctx: EngineContext): Promise<void> {
   const record = ctx.incoming
-  if (!record?.invite) return
+  if (!record?.invite || answering.has(ctx)) return
+  answering.add(ctx)
   restartWatcher(ctx.incomingWatch)
+  // One call at a time: answering ends the call in progress rather than leave it running
+  // at the provider with no controls on screen.
+  if (ctx.active && ctx.active !== record) dropCall(ctx, ctx.active)
   try {
     const call = await record.invite.accept({ ...CALL_MEDIA })
     bindCallEvents(ctx, record, call, true)
     ctx.active = record
     if (ctx.incoming === record) ctx.incoming = null
-    ctx.setState((s) => ({ ...s, activeCall: record, incomingCall: ctx.incoming, status: 'connecting' }))
+    record.status = 'connecting'
+    ctx.setState((s) => ({ ...s, activeCall: record, incomingCall: ctx.incoming, status: publishedStatus(ctx, s.status) }))
   } catch (error) {
     clearRecord(ctx, record)
     const message = messageOf(error) || 'The call could not be answered'
-    ctx.setState((s) => ({ ...s, error: message, status: ctx.registered ? 'ready' : 'error' }))
+    ctx.setState((s) => ({ ...s, error: message, status: publishedStatus(ctx, 'error') }))
+  } finally {
+    answering.delete(ctx)
   }
 }
 
@@ -124,7 +135,7 @@ export async function declineOffer(ctx: EngineContext): Promise<void> {
     ctx.setState((s) => ({
       ...s,
       error: 'The incoming call could not be declined. It may continue to ring.',
-      status: ctx.registered ? 'ready' : 'error',
+      status: publishedStatus(ctx, 'error'),
     }))
   }
 }

@@ -16,10 +16,17 @@ export interface DialParams extends CallMediaParams {
 
 export interface CallStateEvent {
   call_state?: string
+  /** The provider's id of the call leg the event is about. */
+  call_id?: string
+  room_session_id?: string
 }
 
 export interface SdkCall {
   id?: string
+  /** The provider's id of this call's own leg (the SDK's `id` is a local handle). */
+  callId?: string
+  /** The provider's session that this call joined; known once it has joined. */
+  roomSessionId?: string
   start(): Promise<unknown>
   hangup?(): Promise<unknown>
   end?(): Promise<unknown>
@@ -30,7 +37,7 @@ export interface SdkCall {
   /** The element on which the SDK plays the call's remote audio. */
   readonly audioEl?: { setSinkId?(sinkId: string): Promise<void> } | null
   on(event: 'call.state', handler: (event: CallStateEvent) => void): unknown
-  once(event: 'call.left' | 'destroy', handler: () => void): unknown
+  once(event: 'call.joined' | 'call.left' | 'destroy', handler: () => void): unknown
 }
 
 export interface InviteDetails {
@@ -50,6 +57,10 @@ export interface IncomingCallNotification {
 }
 
 export interface SdkClient {
+  /**
+   * Resolves with the relay's confirmation. The SDK answers its own request with nothing when
+   * the relay stays silent for 10 s, so an empty result is a registration that never happened.
+   */
   online(params: { incomingCallHandlers: { websocket: (notification: IncomingCallNotification) => void } }): Promise<unknown>
   offline(): Promise<unknown>
   disconnect(): Promise<unknown>

@@ -55,13 +55,16 @@ describe('registration', () => {
     ['a failure without a message', { tokenError: {} }, 'Calling is unavailable'],
     ['the connection never answering', { connectHangs: true }, 'SignalWire connection timed out. Tap Enable calling to retry.'],
     ['the registration never confirmed', { onlineHangs: true }, 'SignalWire registration timed out. Tap Enable calling to retry.'],
+    ['the SDK answering its own unconfirmed registration', { onlineUnconfirmed: true }, 'SignalWire registration timed out. Tap Enable calling to retry.'],
   ])('fails on %s with its message and keeps nothing', async (_case, script, message) => {
-    const s = script as { getMicrophone?: null; micError?: Error; tokenError?: unknown; connectHangs?: boolean; onlineHangs?: boolean }
+    const s = script as { getMicrophone?: null; micError?: Error; tokenError?: unknown; connectHangs?: boolean; onlineHangs?: boolean; onlineUnconfirmed?: boolean }
     const fake = createFakeSdk()
     const microphone = fakeMicrophone()
     if (s.micError) microphone.getMicrophone.mockRejectedValueOnce(s.micError)
     if (s.connectHangs) fake.sdk.connect.mockReturnValueOnce(new Promise(() => undefined))
     if (s.onlineHangs) fake.client.online.mockReturnValueOnce(new Promise(() => undefined))
+    // What the SDK does when the relay stays silent for 10 s: it resolves its own request with nothing.
+    if (s.onlineUnconfirmed) fake.client.online.mockImplementationOnce(() => new Promise((resolve) => setTimeout(() => resolve(undefined), 10_000)))
     const engine = createVoiceEngine({
       service: {
         token: s.tokenError ? vi.fn().mockRejectedValue(s.tokenError) : vi.fn(async () => ({ token: 't', caller_number: '+1' })),
@@ -75,8 +78,8 @@ describe('registration', () => {
     await vi.advanceTimersByTimeAsync(15_000)
     expect(await result).toBe(false)
     expect(engine.getState()).toMatchObject({ ready: false, registering: false, status: 'error', error: message })
-    if (s.onlineHangs) expect(fake.client.disconnect).toHaveBeenCalled()
-    if (s.tokenError || s.connectHangs || s.onlineHangs) expect(microphone.track.stop).toHaveBeenCalled()
+    if (s.onlineHangs || s.onlineUnconfirmed) expect(fake.client.disconnect).toHaveBeenCalled()
+    if (s.tokenError || s.connectHangs || s.onlineHangs || s.onlineUnconfirmed) expect(microphone.track.stop).toHaveBeenCalled()
   })
 
   it('logs the steps of a registration, keeping a credential-shaped failure out of the log', async () => {

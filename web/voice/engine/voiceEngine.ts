@@ -1,6 +1,6 @@
 import { createStateStore, initialVoiceState, type VoiceEngine, type VoiceState, type VoiceStateCore } from '../voiceState'
 import { appendDebugLine, debugLine, relayHostOfToken, renderLogValue, sdkLoggerAdapter, voiceDebugRequested } from './debugLog'
-import { SDK_TIME_LIMIT_MS, messageOf, restartWatcher, type EngineContext, type EngineServiceOps } from './context'
+import { SDK_TIME_LIMIT_MS, SESSION_END_SETTLE_MS, messageOf, restartWatcher, type EngineContext, type EngineServiceOps } from './context'
 import { answerOffer, declineOffer, offerIncomingCall, startIncomingWatch } from './inbound'
 import { hangupCall, placeCall, startCarrierPoll, toggleCallMute } from './outbound'
 import { endSdkCall, ignoreFailure, type LoadVoiceSdk, type SdkCall, type SdkClient, type SdkConnectOptions } from './sdk'
@@ -33,6 +33,24 @@ function derive(core: VoiceStateCore, debugEnabled: boolean): VoiceState {
     incomingNumber: offered?.From || offered?.To || 'Unknown',
     activeNumber: active?.To || active?.From || 'Unknown',
     debugEnabled,
+  }
+}
+
+const REGISTRATION_TIMED_OUT = 'SignalWire registration timed out. Tap Enable calling to retry.'
+
+/** Waits for `work`, but no longer than `ms`; its outcome does not matter. */
+function settled(work: Promise<unknown>[], ms: number): Promise<void> {
+  let timer: ReturnType<typeof setTimeout> | undefined
+  const cap = new Promise<void>((resolve) => (timer = setTimeout(resolve, ms)))
+  return Promise.race([Promise.allSettled(work).then(() => undefined), cap]).finally(() => clearTimeout(timer))
+}
+
+/** Runs a provider operation whose outcome does not matter, as a promise that never rejects. */
+function quietly(operation: () => Promise<unknown>): Promise<unknown> {
+  try {
+    return operation().catch(() => undefined)
+  } catch {
+    return Promise.resolve()
   }
 }
 
@@ -139,11 +157,13 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
       ctx.debug('socket:connected')
 
       ctx.debug('subscriber:registering')
-      await within(
+      const confirmation = await within(
         client.online({ incomingCallHandlers: { websocket: (notification) => offerIncomingCall(ctx, notification) } }),
-        'SignalWire registration timed out. Tap Enable calling to retry.',
+        REGISTRATION_TIMED_OUT,
       )
       if (ended()) throw new Superseded()
+      // The SDK gives up on a silent relay after 10 s and resolves with nothing: no call could arrive.
+      if (confirmation === undefined || confirmation === null) throw new Error(REGISTRATION_TIMED_OUT)
       ctx.debug('subscriber:ready')
 
       ctx.registered = true
@@ -207,15 +227,18 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
     },
     teardown() {
       life += 1
+      // The relay hears the hang-up, the refusal and the offline request before the socket
+      // closes: a disconnect first would make the SDK refuse them and leave the far end ringing.
       const call = ctx.active?.call
-      if (call) ignoreFailure(() => endSdkCall(call))
       const invite = ctx.incoming?.invite
-      if (invite) ignoreFailure(() => invite.reject())
       const client = ctx.client
-      if (client) {
-        ignoreFailure(() => client.offline())
-        ignoreFailure(() => client.disconnect())
-      }
+      const farewell: Promise<unknown>[] = []
+      if (call) farewell.push(quietly(() => endSdkCall(call)))
+      if (invite) farewell.push(quietly(() => invite.reject()))
+      if (client) farewell.push(quietly(() => client.offline()))
+      const left = settled(farewell, SESSION_END_SETTLE_MS).then(() => {
+        if (client) ignoreFailure(() => client.disconnect())
+      })
       releaseMicrophone()
       restartWatcher(ctx.carrierPoll)
       restartWatcher(ctx.incomingWatch)
@@ -223,6 +246,7 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
       attempt = null
       lastRegistrationError = ''
       store.set((s) => ({ ...s, ...initialVoiceState(false), debugEvents: s.debugEvents }))
+      return left
     },
   }
 }

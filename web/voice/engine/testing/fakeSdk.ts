@@ -38,21 +38,27 @@ export class FakeCall implements SdkCall {
     }),
   }
 
-  constructor(readonly id: string) {}
+  /** The provider's id of the call's leg; the SDK's own `id` is a different, local handle. */
+  readonly callId: string
+
+  constructor(readonly id: string) {
+    this.callId = `leg-${id}`
+  }
 
   on(_event: 'call.state', handler: (event: CallStateEvent) => void) {
     this.stateHandlers.push(handler)
   }
 
-  once(event: 'call.left' | 'destroy', handler: () => void) {
+  once(event: 'call.joined' | 'call.left' | 'destroy', handler: () => void) {
     this.onceHandlers.set(event, [...(this.onceHandlers.get(event) ?? []), handler])
   }
 
-  emitState(state: string) {
-    for (const handler of this.stateHandlers) handler({ call_state: state })
+  /** A call-state event; like the SDK, it reaches this call's handlers whichever call it is about. */
+  emitState(state: string, callId: string = this.callId) {
+    for (const handler of this.stateHandlers) handler({ call_state: state, call_id: callId })
   }
 
-  fire(event: 'call.left' | 'destroy') {
+  fire(event: 'call.joined' | 'call.left' | 'destroy') {
     const handlers = this.onceHandlers.get(event) ?? []
     this.onceHandlers.delete(event)
     for (const handler of handlers) handler()
@@ -73,8 +79,10 @@ export function createFakeSdk() {
   let incoming: ((notification: IncomingCallNotification) => void) | undefined
   const calls: FakeCall[] = []
   const client = {
-    online: vi.fn(async (params: Parameters<SdkClient['online']>[0]) => {
+    // The relay's confirmation: the real SDK resolves with nothing only when the relay stayed silent.
+    online: vi.fn(async (params: Parameters<SdkClient['online']>[0]): Promise<unknown> => {
       incoming = params.incomingCallHandlers.websocket
+      return {}
     }),
     offline: vi.fn(async (): Promise<unknown> => undefined),
     disconnect: vi.fn(async (): Promise<unknown> => undefined),
