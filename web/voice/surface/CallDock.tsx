@@ -37,9 +37,9 @@ export function CallDock({ snapshot, voice, onOpenOrigin }: CallDockProps) {
   return (
     <section
       aria-label="Active call"
-      className="fixed inset-x-2 bottom-[5.25rem] z-50 flex items-center gap-2 rounded-2xl border border-orv-line bg-orv-panel/95 p-2 shadow-xl backdrop-blur md:inset-x-auto md:right-4 md:bottom-4 md:w-full md:max-w-md"
+      className="fixed inset-x-2 bottom-[5.25rem] z-50 flex flex-wrap items-center justify-end gap-2 rounded-2xl border border-orv-line bg-orv-panel/95 p-2 shadow-xl backdrop-blur md:inset-x-auto md:right-4 md:bottom-4 md:w-full md:max-w-md"
     >
-      <button type="button" onClick={onOpenOrigin} className="flex min-w-0 flex-1 items-center gap-3 rounded-xl px-2 py-1 text-left hover:bg-orv-raised">
+      <button type="button" onClick={onOpenOrigin} className="flex min-w-[9rem] flex-1 items-center gap-3 rounded-xl px-2 py-1 text-left hover:bg-orv-raised">
         <span className="grid size-9 shrink-0 place-items-center rounded-full bg-orv-greenSoft text-orv-green">
           {snapshot.direction === 'incoming' ? <PhoneIncoming size={18} aria-hidden="true" /> : <Phone size={18} aria-hidden="true" />}
         </span>
