@@ -2,6 +2,7 @@
 import { after, before, beforeEach, describe, it } from 'node:test'
 import assert from 'node:assert/strict'
 import { collectPageErrors, eventually, fake, launchBrowser, openPreviewSession, seedStorage, signIn, targets } from './fixtures.mjs'
+import { startRelayDouble } from './relay-double/index.mjs'
 
 const COMPANION_DISMISSED = { orv_desktop_companion_suggestion_dismissed_v1: '1' }
 
@@ -170,10 +171,11 @@ describe('calling against the service, up to the provider', () => {
 
   it('loads the SDK only on "Enable calling", reaches the relay and reports the time limit', async () => {
     const { page, errors } = suite
+    // A relay that never answers the connect request.
+    const relay = await startRelayDouble(page.context())
+    relay.silence('signalwire.connect')
     const scripts = []
-    const sockets = []
     page.on('request', (request) => request.resourceType() === 'script' && scripts.push(new URL(request.url()).pathname))
-    page.on('websocket', (socket) => sockets.push(socket.url()))
     await page.goto(`${targets.api}/dialer`)
     const enable = page.getByRole('button', { name: 'Enable calling' })
     await enable.waitFor()
@@ -181,13 +183,14 @@ describe('calling against the service, up to the provider', () => {
     await enable.click()
     await fake.waitForRequest((r) => r.method === 'POST' && r.path === '/api/voice/token')
 
-    // The relay cannot be reached from here: the SDK keeps trying until the engine's 15 s limit.
+    // The relay stays silent: the SDK keeps waiting until the engine's 15 s limit.
     const banner = page.getByRole('alert')
     await banner.getByText('SignalWire connection timed out. Tap Enable calling to retry.').waitFor({ timeout: 20_000 })
     await page.getByRole('button', { name: 'Enable calling' }).waitFor()
     assert.equal(scripts.length, 2)
     assert.equal(scripts.filter((path) => path === '/assets/app.js').length, 1)
-    assert.ok(sockets.some((url) => url.startsWith('wss://')))
+    // The SDK opened its socket to the relay host of the token and asked to connect.
+    assert.equal(relay.requests('signalwire.connect').length, 1)
     assert.deepEqual(errors, [])
   })
 })

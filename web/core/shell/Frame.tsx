@@ -31,17 +31,19 @@ export function Frame({ children }: { children: ReactNode }) {
   const thread = isThreadRoute(pathname)
   const keyboard = useComposerKeyboard(thread)
   const composing = thread && keyboard.active
+  const admin = isAdminRoute(pathname)
   const style = {
     '--orv-visual-viewport-height': `${keyboard.height}px`,
     '--orv-visual-viewport-top': `${keyboard.top}px`,
+    // Room for the bottom navigation; a call dock can ask for more (style.css).
+    '--orv-frame-bottom': admin ? '2rem' : '7rem',
   } as CSSProperties
-  const admin = isAdminRoute(pathname)
 
   return (
     <ShellContext.Provider value={shell}>
       <div className="orv-frame flex min-h-screen flex-col" style={style} {...frameMarks(pathname, keyboard.active)}>
         <FrameHeader hidden={composing} />
-        <main className={`mx-auto flex w-full flex-1 flex-col px-4 ${isWideRoute(pathname) ? 'max-w-6xl' : 'max-w-xl'} ${admin ? 'pb-8' : 'pb-28'}`}>
+        <main className={`mx-auto flex w-full flex-1 flex-col px-4 ${isWideRoute(pathname) ? 'max-w-6xl' : 'max-w-xl'}`}>
           {mineQuery.isError && <ErrorNote message={errorMessage(mineQuery.error)} className="mt-4" />}
           {children}
         </main>

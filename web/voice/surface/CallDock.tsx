@@ -1,10 +1,11 @@
 import { CornerUpLeft, Mic, MicOff, Phone, PhoneIncoming, PhoneOff, Volume2 } from 'lucide-react'
-import type { ReactNode } from 'react'
+import { useRef, type ReactNode } from 'react'
 import { formatElapsed, useSecondClock } from '../elapsed'
 import { SpeakerMenu } from '../speaker/SpeakerMenu'
 import { TonePad } from '../tones/TonePad'
 import type { Voice } from '../voiceState'
 import type { CallSurfaceSnapshot } from './callSurface'
+import { useDockClearance } from './dockClearance'
 
 interface CallDockProps {
   snapshot: CallSurfaceSnapshot
@@ -34,10 +35,15 @@ export function CallDock({ snapshot, voice, onOpenOrigin }: CallDockProps) {
   const now = useSecondClock(started !== null)
   const offered = snapshot.direction === 'incoming' && snapshot.status === 'incoming'
   const ignore = () => undefined
+  const ref = useRef<HTMLElement>(null)
+  useDockClearance(ref)
+  // Above the bottom navigation at every width (its tabs reach under a corner card on wide
+  // windows too); the screens keep their content above the dock while it shows.
   return (
     <section
+      ref={ref}
       aria-label="Active call"
-      className="fixed inset-x-2 bottom-[5.25rem] z-50 flex flex-wrap items-center justify-end gap-2 rounded-2xl border border-orv-line bg-orv-panel/95 p-2 shadow-xl backdrop-blur md:inset-x-auto md:right-4 md:bottom-4 md:w-full md:max-w-md"
+      className="orv-call-dock fixed inset-x-2 z-50 flex flex-wrap items-center justify-end gap-2 rounded-2xl border border-orv-line bg-orv-panel/95 p-2 shadow-xl backdrop-blur md:inset-x-auto md:right-4 md:w-full md:max-w-md"
     >
       <button type="button" onClick={onOpenOrigin} className="flex min-w-[9rem] flex-1 items-center gap-3 rounded-xl px-2 py-1 text-left hover:bg-orv-raised">
         <span className="grid size-9 shrink-0 place-items-center rounded-full bg-orv-greenSoft text-orv-green">

@@ -136,6 +136,21 @@ describe('publishing an inbound call', () => {
     ])
     expect(surface.current()).toMatchObject({ id: 'prov-77', startedAt: START, remoteNumber: '+13125550177', originRoute: '/contacts' })
   })
+
+  it('offers a second call with Answer and Decline during a connected one, and shows the connected call again once it is declined', async () => {
+    const { engine, fake } = apiEngine()
+    await engine.enableCalling()
+    const { published } = wire(engine)
+    const first = fake.invite({ callID: 'prov-77', caller_id_number: '+13125550177' })
+    await engine.answer()
+    first.call.emitState('active')
+    fake.invite({ callID: 'prov-88', caller_id_number: '+13125550188' })
+    // The call-control window shows Answer and Decline for exactly this combination.
+    expect(published.at(-1)).toMatchObject({ id: 'prov-88', direction: 'incoming', status: 'incoming', remoteNumber: '+13125550188' })
+    await engine.reject()
+    expect(published.at(-1)).toMatchObject({ id: 'prov-77', direction: 'outgoing', status: 'connected', statusLabel: 'Connected', remoteNumber: '+13125550177' })
+    expect(published).not.toContain(null)
+  })
 })
 
 describe('a preview call', () => {
