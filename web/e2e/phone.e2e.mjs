@@ -313,4 +313,36 @@ describe('dialling from the keyboard', () => {
     assert.deepEqual(errors, [])
     await context.close()
   })
+
+  it('keeps every control of a connected call in the dock on screen and apart at a phone width', async () => {
+    const context = await newContext(suite.browser, { viewport: { width: 360, height: 740 }, hasTouch: true })
+    const page = await context.newPage()
+    await openPreviewSession(page)
+    await page.goto(`${targets.preview}/dialer?mode=preview`)
+    await page.getByRole('button', { name: 'Enable calling' }).click()
+    await page.keyboard.type('3125550100')
+    await page.keyboard.press('Enter')
+    const dock = page.getByRole('region', { name: 'Active call' })
+    await dock.getByText(/^Connected/).waitFor()
+    await dock.getByRole('button', { name: 'Keypad' }).waitFor()
+    const boxes = await dock.getByRole('button').evaluateAll((buttons) =>
+      buttons.map((button) => {
+        const { left, top, right, bottom } = button.getBoundingClientRect()
+        return { name: button.getAttribute('aria-label') ?? button.textContent, left, top, right, bottom }
+      }),
+    )
+    assert.equal(boxes.length, 7)
+    for (const box of boxes) {
+      assert.ok(box.left >= 0 && box.right <= 360 && box.top >= 0 && box.bottom <= 740, `${box.name} is on screen`)
+      assert.ok(box.right - box.left >= 36, `${box.name} keeps its size`)
+    }
+    for (const [i, a] of boxes.entries()) {
+      for (const b of boxes.slice(i + 1)) {
+        const apart = a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top
+        assert.ok(apart, `${a.name} and ${b.name} do not overlap`)
+      }
+    }
+    await dock.getByRole('button', { name: 'Hang up call' }).click()
+    await context.close()
+  })
 })
