@@ -15,6 +15,7 @@ import { useDialedText } from './dialer/useDialedText'
 import { useKeyboardDialling } from './keyboard/useKeyboardDialling'
 import { prepareIncomingCallAlerts } from './ring/IncomingCallAlerts'
 import { useSecondClock } from './elapsed'
+import { TonePad } from './tones/TonePad'
 import { CallHistorySheet } from './history/CallHistorySheet'
 import { useContactsList } from './queries'
 import { useVoice } from './VoiceProvider'
@@ -155,7 +156,12 @@ export function DialerScreen() {
           )}
           {voice.debugEnabled && <VoiceDebugPanel lines={voice.debugEvents} />}
           <div className={`${COLUMN} flex h-12 items-center gap-1`}>
-            <span className="size-11 shrink-0" aria-hidden="true" />
+            {onCall && voice.status === 'connected' ? (
+              // The call's tone pad sits beside the number, so the call controls keep their one row.
+              <TonePad sendDigits={voice.sendDigits} buttonClassName="grid size-11 shrink-0 place-items-center rounded-full bg-orv-raised text-orv-ink hover:bg-orv-line" />
+            ) : (
+              <span className="size-11 shrink-0" aria-hidden="true" />
+            )}
             <NumberDisplay text={dialed.text} contact={contact} />
             {dialed.text ? <BackspaceButton onDelete={dialed.backspace} /> : <span className="size-11 shrink-0" aria-hidden="true" />}
           </div>
@@ -171,9 +177,6 @@ export function DialerScreen() {
                 onToggleMute={() => void voice.toggleMute().catch(() => undefined)}
                 onSpeaker={() => void voice.setOutputDevice('default').catch(() => undefined)}
                 onHangup={hangUp}
-                connected={voice.status === 'connected'}
-                sendDigits={voice.sendDigits}
-                setOutputDevice={voice.setOutputDevice}
               />
             ) : (
               <>

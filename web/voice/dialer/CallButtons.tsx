@@ -1,7 +1,5 @@
 import { Mic, MicOff, Phone, PhoneOff, Volume2 } from 'lucide-react'
 import { formatElapsed } from '../elapsed'
-import { SpeakerMenu } from '../speaker/SpeakerMenu'
-import { TonePad } from '../tones/TonePad'
 
 interface MainCallButtonProps {
   ready: boolean
@@ -51,47 +49,36 @@ interface CallControlsProps {
   onToggleMute(): void
   onSpeaker(): void
   onHangup(): void
-  /** Tones go only to a connected call. */
-  connected: boolean
-  sendDigits(digits: string): Promise<void>
-  setOutputDevice(deviceId: string): Promise<void>
 }
 
 const ROUND = 'grid size-12 shrink-0 place-items-center rounded-full'
-const PILL = 'flex items-center gap-1.5 rounded-full bg-orv-raised px-3 py-1.5 text-sm text-orv-ink hover:bg-orv-line'
 
 /** The call in progress in the main button's place: its time and status, mute, speaker and hang-up. */
-export function CallControls({ elapsedSeconds, status, muted, onToggleMute, onSpeaker, onHangup, connected, sendDigits, setOutputDevice }: CallControlsProps) {
+export function CallControls({ elapsedSeconds, status, muted, onToggleMute, onSpeaker, onHangup }: CallControlsProps) {
   return (
-    <>
-      <div className="flex h-14 items-center gap-2">
-        <div className="min-w-0 flex-1">
-          <p className="font-mono text-xl leading-tight text-orv-ink" aria-label="Call time">
-            {formatElapsed(elapsedSeconds)}
-          </p>
-          <p className="truncate font-mono text-[0.65rem] tracking-[0.2em] text-orv-gray">{status.toUpperCase()}</p>
-        </div>
-        <button
-          type="button"
-          title="Mute"
-          aria-label="Mute"
-          aria-pressed={muted}
-          onClick={onToggleMute}
-          className={`${ROUND} ${muted ? 'bg-orv-green text-black' : 'bg-orv-raised text-orv-ink hover:bg-orv-line'}`}
-        >
-          {muted ? <MicOff size={20} aria-hidden="true" /> : <Mic size={20} aria-hidden="true" />}
-        </button>
-        <button type="button" title="Use default speaker" aria-label="Use default speaker" onClick={onSpeaker} className={`${ROUND} bg-orv-raised text-orv-ink hover:bg-orv-line`}>
-          <Volume2 size={20} aria-hidden="true" />
-        </button>
-        <button type="button" title="Hang up" aria-label="Hang up" onClick={onHangup} className={`${ROUND} bg-red-600 text-white hover:bg-red-500`}>
-          <PhoneOff size={20} aria-hidden="true" />
-        </button>
+    <div className="flex h-14 items-center gap-2">
+      <div className="min-w-0 flex-1">
+        <p className="font-mono text-xl leading-tight text-orv-ink" aria-label="Call time">
+          {formatElapsed(elapsedSeconds)}
+        </p>
+        <p className="truncate font-mono text-[0.65rem] tracking-[0.2em] text-orv-gray">{status.toUpperCase()}</p>
       </div>
-      <div className="mt-2 flex justify-center gap-2 empty:hidden">
-        {connected && <TonePad sendDigits={sendDigits} buttonClassName={PILL} showLabel />}
-        <SpeakerMenu setOutputDevice={setOutputDevice} buttonClassName={PILL} showLabel />
-      </div>
-    </>
+      <button
+        type="button"
+        title="Mute"
+        aria-label="Mute"
+        aria-pressed={muted}
+        onClick={onToggleMute}
+        className={`${ROUND} ${muted ? 'bg-orv-green text-black' : 'bg-orv-raised text-orv-ink hover:bg-orv-line'}`}
+      >
+        {muted ? <MicOff size={20} aria-hidden="true" /> : <Mic size={20} aria-hidden="true" />}
+      </button>
+      <button type="button" title="Use default speaker" aria-label="Use default speaker" onClick={onSpeaker} className={`${ROUND} bg-orv-raised text-orv-ink hover:bg-orv-line`}>
+        <Volume2 size={20} aria-hidden="true" />
+      </button>
+      <button type="button" title="Hang up" aria-label="Hang up" onClick={onHangup} className={`${ROUND} bg-red-600 text-white hover:bg-red-500`}>
+        <PhoneOff size={20} aria-hidden="true" />
+      </button>
+    </div>
   )
 }

@@ -45,7 +45,7 @@ export function CallDock({ snapshot, voice, onOpenOrigin }: CallDockProps) {
       aria-label="Active call"
       className="orv-call-dock fixed inset-x-2 z-50 flex flex-wrap items-center justify-end gap-2 rounded-2xl border border-orv-line bg-orv-panel/95 p-2 shadow-xl backdrop-blur md:inset-x-auto md:right-4 md:w-full md:max-w-md"
     >
-      <button type="button" onClick={onOpenOrigin} className="flex min-w-[9rem] flex-1 items-center gap-3 rounded-xl px-2 py-1 text-left hover:bg-orv-raised">
+      <button type="button" onClick={onOpenOrigin} className="flex min-w-[8rem] flex-1 items-center gap-3 rounded-xl px-2 py-1 text-left hover:bg-orv-raised">
         <span className="grid size-9 shrink-0 place-items-center rounded-full bg-orv-greenSoft text-orv-green">
           {snapshot.direction === 'incoming' ? <PhoneIncoming size={18} aria-hidden="true" /> : <Phone size={18} aria-hidden="true" />}
         </span>
