@@ -5,6 +5,7 @@ import { ChevronRight, Download, Flame, LogOut, RotateCcw, Trash2, TriangleAlert
 import { clearSessionKeys } from '../core/storage'
 import { useNotify, useSession, useShell } from '../core/shell/context'
 import { AboutDialog } from './AboutDialog'
+import { CallSettingsCard } from './CallSettingsCard'
 import { DESKTOP_INSTALLER_URL } from './aboutLinks'
 import { NumberSection } from './NumberSection'
 import { Kicker } from './ui'
@@ -69,6 +70,8 @@ export function SettingsScreen() {
       </section>
 
       <NumberSection />
+
+      <CallSettingsCard className={card} />
 
       <section aria-label="Windows desktop companion" className={card}>
         <h2 className="font-semibold text-orv-ink">Windows desktop companion</h2>

@@ -109,6 +109,8 @@ export const fake = {
   },
   /** Sets the carrier's status of outbound call `callId` (`normalized_status`, optional `status` fields). */
   callStatus: (callId, normalizedStatus, status = {}) => control('POST', 'call-status', { call_id: callId, normalized_status: normalizedStatus, status }),
+  /** Sets what the service reports for offered call `providerCallId` (`{ ringing, normalized_status, display_status }`). */
+  incomingStatus: (providerCallId, status) => control('POST', 'incoming-status', { provider_call_id: providerCallId, status }),
   state: () => control('GET', 'state'),
 }
 

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useEffectEvent, useState, useSyncExternalStore, type ReactNode } from 'react'
 import { useLocation, useNavigate } from 'react-router'
+import { IncomingCallAlerts } from './ring/IncomingCallAlerts'
 import { CallDock } from './surface/CallDock'
 import { createCallSurface, type CallSurface } from './surface/callSurface'
 import { desktopCallSurfaceHost, type CallAction, type CallSurfaceHostBridge } from './surface/hostBridge'
@@ -92,6 +93,7 @@ export function CallSurfacePublisher({ children, host: givenHost }: { children: 
     <>
       {children}
       <SafariNotice />
+      <IncomingCallAlerts />
       {snapshot && <CallDock snapshot={snapshot} voice={voice} onOpenOrigin={openOrigin} />}
     </>
   )

@@ -12,7 +12,10 @@ import { Keypad } from './dialer/Keypad'
 import { NumberDisplay } from './dialer/NumberDisplay'
 import { useConnectedAt } from './dialer/useConnectedAt'
 import { useDialedText } from './dialer/useDialedText'
+import { useKeyboardDialling } from './keyboard/useKeyboardDialling'
+import { prepareIncomingCallAlerts } from './ring/IncomingCallAlerts'
 import { useSecondClock } from './elapsed'
+import { TonePad } from './tones/TonePad'
 import { CallHistorySheet } from './history/CallHistorySheet'
 import { useContactsList } from './queries'
 import { useVoice } from './VoiceProvider'
@@ -60,6 +63,20 @@ export function DialerScreen() {
   const connectedAt = useConnectedAt(voice.activeCall, voice.status === 'connected')
   const now = useSecondClock(connectedAt !== null)
   useScrollTopOnEnter()
+  const startCall = () => {
+    setLocalError('')
+    voice.dial(dialed.text).catch((failure: unknown) => setLocalError(messageOf(failure)))
+  }
+  const dialPadShown = mine !== null && Boolean(mine.number) && mine.telephony?.available === true
+  const limitReached = mine?.call_usage?.allowed === false
+  useKeyboardDialling({
+    enabled: dialPadShown,
+    text: dialed.text,
+    press: dialed.press,
+    backspace: dialed.backspace,
+    canStartCall: voice.ready && !voice.registering && !onCall && dialed.text !== '' && !limitReached,
+    startCall,
+  })
 
   if (!mine) {
     // Only placeholders until the number status is known; the call dock still offers an offered call.
@@ -71,15 +88,11 @@ export function DialerScreen() {
     )
   }
 
-  const unavailable = !mine.number || mine.telephony?.available !== true
-  const limitHit = mine.call_usage?.allowed === false
+  const unavailable = !dialPadShown
+  const limitHit = limitReached
   const error = localError || voice.error
   const contact = dialed.text ? contactForNumber(contacts, dialed.text) : undefined
 
-  const startCall = () => {
-    setLocalError('')
-    voice.dial(dialed.text).catch((failure: unknown) => setLocalError(messageOf(failure)))
-  }
   const hangUp = () => {
     const parameters = voice.activeCall?.parameters
     const report: HangupReport = {
@@ -143,7 +156,12 @@ export function DialerScreen() {
           )}
           {voice.debugEnabled && <VoiceDebugPanel lines={voice.debugEvents} />}
           <div className={`${COLUMN} flex h-12 items-center gap-1`}>
-            <span className="size-11 shrink-0" aria-hidden="true" />
+            {onCall && voice.status === 'connected' ? (
+              // The call's tone pad sits beside the number, so the call controls keep their one row.
+              <TonePad sendDigits={voice.sendDigits} buttonClassName="grid size-11 shrink-0 place-items-center rounded-full bg-orv-raised text-orv-ink hover:bg-orv-line" />
+            ) : (
+              <span className="size-11 shrink-0" aria-hidden="true" />
+            )}
             <NumberDisplay text={dialed.text} contact={contact} />
             {dialed.text ? <BackspaceButton onDelete={dialed.backspace} /> : <span className="size-11 shrink-0" aria-hidden="true" />}
           </div>
@@ -166,7 +184,11 @@ export function DialerScreen() {
                   ready={voice.ready}
                   registering={voice.registering}
                   canCall={dialed.text !== '' && !limitHit}
-                  onEnable={() => void voice.enableCalling()}
+                  onEnable={() => {
+                    // Only a page with calling enabled is offered calls; the preview never is.
+                    if (!voice.simulated) prepareIncomingCallAlerts()
+                    void voice.enableCalling()
+                  }}
                   onCall={startCall}
                 />
                 {limitHit && <p className="mt-2 text-center text-sm text-orv-orange">Daily call-minute limit reached.</p>}

@@ -52,6 +52,7 @@ export function VoiceProvider({ children, createEngine = engineFor }: { children
       hangup: engine.hangup,
       toggleMute: engine.toggleMute,
       setOutputDevice: engine.setOutputDevice,
+      sendDigits: engine.sendDigits,
       reconcileCall: engine.reconcileCall,
     }),
     [state, engine],

@@ -1,4 +1,5 @@
 import { normalizePhoneNumber } from '../core/phone'
+import { localSpeakerChoice } from './speaker/speakerChoice'
 import { createStateStore, initialVoiceState, type LiveCall, type VoiceEngine, type VoiceState, type VoiceStateCore } from './voiceState'
 
 // The preview's stand-in for the voice engine: same state and operations, no provider, no
@@ -49,7 +50,11 @@ export function createPreviewVoiceEngine(): VoiceEngine {
     },
     answer: async () => undefined,
     reject: async () => undefined,
-    setOutputDevice: async () => undefined,
+    // No audio plays in the preview; the choice is only remembered.
+    setOutputDevice: async (deviceId) => localSpeakerChoice.write(deviceId),
+    async sendDigits() {
+      if (!store.get().activeCall) throw new Error('There is no call to send tones to.')
+    },
     reconcileCall: () => undefined,
     async teardown() {
       clearTimeout(connectTimer)

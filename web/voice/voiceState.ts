@@ -53,6 +53,8 @@ export interface VoiceActions {
   hangup(): Promise<void>
   toggleMute(): Promise<void>
   setOutputDevice(deviceId: string): Promise<void>
+  /** Sends keys (digits, "*" and "#") to the active call as tones. */
+  sendDigits(digits: string): Promise<void>
   reconcileCall(): void
 }
 

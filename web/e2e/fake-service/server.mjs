@@ -98,6 +98,10 @@ export async function startFakeService({ host = '127.0.0.1', port = 0 } = {}) {
         // The carrier's view of an outbound call, as `voice.status` then reports it.
         state.callStatus.set(String(body.call_id), { status_source: 'fake', raw_provider_status: body.normalized_status, display_status: '', ...body.status, normalized_status: body.normalized_status })
         return json(res, 200, { ok: true })
+      case 'POST /__fake/incoming-status':
+        // What `voice.incomingStatus` reports for an offered call (a caller who gave up: ringing false).
+        state.incoming.set(String(body.provider_call_id), { ringing: true, normalized_status: 'ringing', display_status: 'Ringing', ...body.status })
+        return json(res, 200, { ok: true })
       case 'GET /__fake/state':
         return json(res, 200, { ...state, tokens: Object.fromEntries(state.tokens), callStatus: Object.fromEntries(state.callStatus), incoming: Object.fromEntries(state.incoming) })
       default:

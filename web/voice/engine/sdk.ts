@@ -32,6 +32,10 @@ export interface SdkCall {
   end?(): Promise<unknown>
   audioMute(): Promise<unknown>
   audioUnmute(): Promise<unknown>
+  /** Sends keys to the far end as DTMF tones. */
+  sendDigits?(digits: string): Promise<unknown>
+  /** The element on which the SDK plays the call's remote audio. */
+  readonly audioEl?: { setSinkId?(sinkId: string): Promise<void> } | null
   on(event: 'call.state', handler: (event: CallStateEvent) => void): unknown
   once(event: 'call.joined' | 'call.left' | 'destroy', handler: () => void): unknown
 }

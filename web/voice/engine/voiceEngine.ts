@@ -3,7 +3,9 @@ import { appendDebugLine, debugLine, relayHostOfToken, renderLogValue, sdkLogger
 import { SDK_TIME_LIMIT_MS, SESSION_END_SETTLE_MS, messageOf, restartWatcher, type EngineContext, type EngineServiceOps } from './context'
 import { answerOffer, declineOffer, offerIncomingCall, startIncomingWatch } from './inbound'
 import { hangupCall, placeCall, startCarrierPoll, toggleCallMute } from './outbound'
-import { endSdkCall, ignoreFailure, type LoadVoiceSdk, type SdkClient, type SdkConnectOptions } from './sdk'
+import { endSdkCall, ignoreFailure, type LoadVoiceSdk, type SdkCall, type SdkClient, type SdkConnectOptions } from './sdk'
+import { DEFAULT_OUTPUT, localSpeakerChoice, type SpeakerChoiceStore } from '../speaker/speakerChoice'
+import { createToneSender, routeCallAudio } from './callAudio'
 
 export interface VoiceEngineOptions {
   service: EngineServiceOps
@@ -14,6 +16,8 @@ export interface VoiceEngineOptions {
   isHidden?: () => boolean
   /** Whether the voice debug log is on. Defaults to ?voice_debug=1 in the page address. */
   debugEnabled?: boolean
+  /** Where the chosen speaker is remembered. Defaults to local storage. */
+  speakerChoice?: SpeakerChoiceStore
 }
 
 function pageMicrophone(): VoiceEngineOptions['getMicrophone'] {
@@ -90,6 +94,17 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
     carrierPoll: { generation: 0, timer: undefined },
     incomingWatch: { generation: 0, timer: undefined },
   }
+  const speakerChoice = options.speakerChoice ?? localSpeakerChoice
+  const sendDigits = createToneSender(() => ctx.active?.call)
+  // Each new call starts on the speaker the member chose last; one that is gone leaves the default.
+  let routedCall: SdkCall | null = null
+  store.subscribe(() => {
+    const call = ctx.active?.call ?? null
+    if (call === routedCall) return
+    routedCall = call
+    const chosen = speakerChoice.read()
+    if (call && chosen !== DEFAULT_OUTPUT) ignoreFailure(() => routeCallAudio(call, chosen))
+  })
   let microphone: MediaStream | null = null
   let attempt: Promise<boolean> | null = null
   let lastRegistrationError = ''
@@ -198,8 +213,12 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
     reject: () => declineOffer(ctx),
     hangup: () => hangupCall(ctx),
     toggleMute: () => toggleCallMute(ctx),
-    // No output element is ever attached: the SDK plays the call on an element of its own.
-    setOutputDevice: async () => undefined,
+    async setOutputDevice(deviceId) {
+      speakerChoice.write(deviceId)
+      const call = ctx.active?.call
+      if (call) await routeCallAudio(call, deviceId)
+    },
+    sendDigits,
     reconcileCall() {
       if (isHidden()) return
       const callId = ctx.active?.parameters.InternalCallId

@@ -1,15 +1,19 @@
 import { CornerUpLeft, Mic, MicOff, Phone, PhoneIncoming, PhoneOff, Volume2 } from 'lucide-react'
 import { useRef, type ReactNode } from 'react'
 import { formatElapsed, useSecondClock } from '../elapsed'
+import { SpeakerMenu } from '../speaker/SpeakerMenu'
+import { TonePad } from '../tones/TonePad'
 import type { Voice } from '../voiceState'
 import type { CallSurfaceSnapshot } from './callSurface'
 import { useDockClearance } from './dockClearance'
 
 interface CallDockProps {
   snapshot: CallSurfaceSnapshot
-  voice: Pick<Voice, 'answer' | 'reject' | 'toggleMute' | 'setOutputDevice' | 'hangup'>
+  voice: Pick<Voice, 'answer' | 'reject' | 'toggleMute' | 'setOutputDevice' | 'hangup' | 'sendDigits'>
   onOpenOrigin(): void
 }
+
+const DOCK_BUTTON = 'grid size-10 shrink-0 place-items-center rounded-full'
 
 function DockButton({ label, title, onClick, tone = 'plain', children }: { label: string; title: string; onClick(): void; tone?: 'plain' | 'green' | 'red' | 'on'; children: ReactNode }) {
   const tones = {
@@ -19,7 +23,7 @@ function DockButton({ label, title, onClick, tone = 'plain', children }: { label
     red: 'bg-red-600 text-white hover:bg-red-500',
   }
   return (
-    <button type="button" aria-label={label} title={title} onClick={onClick} className={`grid size-10 shrink-0 place-items-center rounded-full ${tones[tone]}`}>
+    <button type="button" aria-label={label} title={title} onClick={onClick} className={`${DOCK_BUTTON} ${tones[tone]}`}>
       {children}
     </button>
   )
@@ -39,9 +43,9 @@ export function CallDock({ snapshot, voice, onOpenOrigin }: CallDockProps) {
     <section
       ref={ref}
       aria-label="Active call"
-      className="orv-call-dock fixed inset-x-2 z-50 flex items-center gap-2 rounded-2xl border border-orv-line bg-orv-panel/95 p-2 shadow-xl backdrop-blur md:inset-x-auto md:right-4 md:w-full md:max-w-md"
+      className="orv-call-dock fixed inset-x-2 z-50 flex flex-wrap items-center justify-end gap-2 rounded-2xl border border-orv-line bg-orv-panel/95 p-2 shadow-xl backdrop-blur md:inset-x-auto md:right-4 md:w-full md:max-w-md"
     >
-      <button type="button" onClick={onOpenOrigin} className="flex min-w-0 flex-1 items-center gap-3 rounded-xl px-2 py-1 text-left hover:bg-orv-raised">
+      <button type="button" onClick={onOpenOrigin} className="flex min-w-[8rem] flex-1 items-center gap-3 rounded-xl px-2 py-1 text-left hover:bg-orv-raised">
         <span className="grid size-9 shrink-0 place-items-center rounded-full bg-orv-greenSoft text-orv-green">
           {snapshot.direction === 'incoming' ? <PhoneIncoming size={18} aria-hidden="true" /> : <Phone size={18} aria-hidden="true" />}
         </span>
@@ -72,9 +76,11 @@ export function CallDock({ snapshot, voice, onOpenOrigin }: CallDockProps) {
           >
             {snapshot.muted ? <MicOff size={18} aria-hidden="true" /> : <Mic size={18} aria-hidden="true" />}
           </DockButton>
+          {snapshot.status === 'connected' && <TonePad sendDigits={voice.sendDigits} buttonClassName={`${DOCK_BUTTON} bg-orv-raised text-orv-ink hover:bg-orv-line`} />}
           <DockButton label="Use default speaker" title="Speaker" onClick={() => voice.setOutputDevice('default').catch(ignore)}>
             <Volume2 size={18} aria-hidden="true" />
           </DockButton>
+          <SpeakerMenu setOutputDevice={voice.setOutputDevice} buttonClassName={`${DOCK_BUTTON} bg-orv-raised text-orv-ink hover:bg-orv-line`} />
           <DockButton label="Hang up call" title="Hang up" tone="red" onClick={() => voice.hangup().catch(ignore)}>
             <PhoneOff size={18} aria-hidden="true" />
           </DockButton>

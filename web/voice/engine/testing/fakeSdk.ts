@@ -29,6 +29,14 @@ export class FakeCall implements SdkCall {
   hangup = vi.fn(async (): Promise<unknown> => this.fire('destroy'))
   audioMute = vi.fn(async (): Promise<unknown> => undefined)
   audioUnmute = vi.fn(async (): Promise<unknown> => undefined)
+  sendDigits = vi.fn(async (_digits: string): Promise<unknown> => undefined)
+  /** The SDK's audio element: its sink is the output the call plays on ("" is the default). */
+  audioEl = {
+    sinkId: '',
+    setSinkId: vi.fn(async (sinkId: string): Promise<void> => {
+      this.audioEl.sinkId = sinkId
+    }),
+  }
 
   /** The provider's id of the call's leg; the SDK's own `id` is a different, local handle. */
   readonly callId: string
@@ -100,6 +108,12 @@ export function createFakeSdk() {
   }
 }
 
+/** A remembered speaker kept in memory, so tests do not share it through local storage. */
+export function memorySpeakerChoice(initial = 'default') {
+  let chosen = initial
+  return { read: () => chosen, write: vi.fn((deviceId: string) => void (chosen = deviceId || 'default')) }
+}
+
 /** A microphone whose tracks record whether they were disabled and stopped. */
 export function fakeMicrophone() {
   const track = { enabled: true, stop: vi.fn() }
@@ -108,7 +122,7 @@ export function fakeMicrophone() {
 }
 
 /** An engine over a scripted SDK and microphone; the service gives a token and whatever else the test adds. */
-export function engineWithFakeSdk(service: Partial<EngineServiceOps> = {}, { debugEnabled = false } = {}) {
+export function engineWithFakeSdk(service: Partial<EngineServiceOps> = {}, { debugEnabled = false, speakerChoice = memorySpeakerChoice() } = {}) {
   const fake = createFakeSdk()
   const microphone = fakeMicrophone()
   const engine = createVoiceEngine({
@@ -116,6 +130,7 @@ export function engineWithFakeSdk(service: Partial<EngineServiceOps> = {}, { deb
     loadSdk: fake.loadSdk,
     getMicrophone: microphone.getMicrophone,
     debugEnabled,
+    speakerChoice,
   })
-  return { engine, fake, microphone }
+  return { engine, fake, microphone, speakerChoice }
 }

@@ -1,0 +1,109 @@
+// Ring tone and call-waiting beep, made in the page with Web Audio: no sound file to fetch.
+
+const RING_FREQUENCIES = [440, 480]
+const RING_LEVEL = 0.12
+const RING_ON_S = 2
+const RING_PERIOD_S = 6
+// The cadence is laid out ahead in the audio clock, so a hidden page's slowed timers cannot break it.
+const SCHEDULE_AHEAD_S = 60
+const EXTEND_EVERY_MS = 30_000
+const BEEP_FREQUENCY = 440
+const BEEP_LEVEL = 0.15
+const BEEP_S = 0.3
+
+type AudioContextClass = typeof AudioContext
+
+function audioContextClass(): AudioContextClass | undefined {
+  if (typeof window === 'undefined') return undefined
+  return window.AudioContext ?? (window as unknown as { webkitAudioContext?: AudioContextClass }).webkitAudioContext
+}
+
+export interface Ringer {
+  /** Readies the audio while the member's gesture lasts, so that a later ring may sound. */
+  prime(): void
+  startRing(): void
+  stopRing(): void
+  beep(): void
+}
+
+export function createRinger(): Ringer {
+  let context: AudioContext | null = null
+  let ring: { oscillators: OscillatorNode[]; gain: GainNode; timer: ReturnType<typeof setInterval>; scheduledUntil: number } | null = null
+
+  function audio(): AudioContext | null {
+    if (!context) {
+      const Context = audioContextClass()
+      if (!Context) return null
+      try {
+        context = new Context()
+      } catch {
+        return null
+      }
+    }
+    if (context.state === 'suspended') void context.resume().catch(() => undefined)
+    return context
+  }
+
+  function scheduleCadence(gain: GainNode, from: number, until: number): number {
+    let start = from
+    while (start < until) {
+      gain.gain.setValueAtTime(RING_LEVEL, start)
+      gain.gain.setValueAtTime(0, start + RING_ON_S)
+      start += RING_PERIOD_S
+    }
+    return start
+  }
+
+  return {
+    prime() {
+      audio()
+    },
+    startRing() {
+      if (ring) return
+      const ctx = audio()
+      if (!ctx) return
+      const gain = ctx.createGain()
+      gain.gain.setValueAtTime(0, ctx.currentTime)
+      gain.connect(ctx.destination)
+      const oscillators = RING_FREQUENCIES.map((frequency) => {
+        const oscillator = ctx.createOscillator()
+        oscillator.frequency.value = frequency
+        oscillator.connect(gain)
+        oscillator.start()
+        return oscillator
+      })
+      const scheduledUntil = scheduleCadence(gain, ctx.currentTime, ctx.currentTime + SCHEDULE_AHEAD_S)
+      const timer = setInterval(() => {
+        if (ring) ring.scheduledUntil = scheduleCadence(gain, ring.scheduledUntil, ctx.currentTime + SCHEDULE_AHEAD_S)
+      }, EXTEND_EVERY_MS)
+      ring = { oscillators, gain, timer, scheduledUntil }
+    },
+    stopRing() {
+      if (!ring) return
+      const { oscillators, gain, timer } = ring
+      ring = null
+      clearInterval(timer)
+      for (const oscillator of oscillators) {
+        oscillator.stop()
+        oscillator.disconnect()
+      }
+      gain.disconnect()
+    },
+    beep() {
+      const ctx = audio()
+      if (!ctx) return
+      const gain = ctx.createGain()
+      gain.gain.setValueAtTime(BEEP_LEVEL, ctx.currentTime)
+      gain.connect(ctx.destination)
+      const oscillator = ctx.createOscillator()
+      oscillator.frequency.value = BEEP_FREQUENCY
+      oscillator.connect(gain)
+      oscillator.onended = () => gain.disconnect()
+      oscillator.start(ctx.currentTime)
+      oscillator.stop(ctx.currentTime + BEEP_S)
+    },
+  }
+}
+
+/** The page's one ringer: the gesture that enables calling readies the same audio that rings later. */
+export const pageRinger = createRinger()
