@@ -1,15 +1,17 @@
 import * as Dialog from '@radix-ui/react-dialog'
 import { ChevronRight, Flame, X } from 'lucide-react'
+import { useFocusReturn } from '../core/focus'
 import { ABOUT_LINKS } from './aboutLinks'
 import { sheetOverlayClass, sheetPanelClass } from './ui'
 
 /** The service's identity and its documents; each opens apart from the app and without a referrer. */
 export function AboutDialog({ open, onOpenChange }: { open: boolean; onOpenChange(open: boolean): void }) {
+  const focusReturn = useFocusReturn()
   return (
     <Dialog.Root open={open} onOpenChange={onOpenChange}>
       <Dialog.Portal>
         <Dialog.Overlay className={sheetOverlayClass} />
-        <Dialog.Content className={`${sheetPanelClass} flex flex-col`}>
+        <Dialog.Content className={`${sheetPanelClass} flex flex-col`} {...focusReturn}>
           <div className="flex items-start gap-3 border-b border-orv-line p-5">
             <span className="grid size-10 shrink-0 place-items-center rounded-2xl bg-orv-greenSoft text-orv-green">
               <Flame aria-hidden className="size-5" />
@@ -25,7 +27,7 @@ export function AboutDialog({ open, onOpenChange }: { open: boolean; onOpenChang
               <X aria-hidden className="size-4" />
             </Dialog.Close>
           </div>
-          <nav aria-label="Orvane information and legal pages" className="min-h-0 flex-1 overflow-y-auto p-3">
+          <nav aria-label="Orvane information and legal pages" className="min-h-40 flex-1 overflow-y-auto p-3">
             <ul className="space-y-1">
               {ABOUT_LINKS.map(({ title, description, icon: Icon, href }) => (
                 <li key={title}>

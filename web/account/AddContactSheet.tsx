@@ -2,6 +2,7 @@ import { useRef, useState, type FormEvent } from 'react'
 import * as Dialog from '@radix-ui/react-dialog'
 import { useQueryClient } from '@tanstack/react-query'
 import { Contact as ContactIcon, TriangleAlert, X } from 'lucide-react'
+import { useFocusReturn } from '../core/focus'
 import { formatPhoneNumber } from '../core/phone'
 import { queryKeys } from '../core/queryKeys'
 import { useService } from '../core/service'
@@ -13,25 +14,40 @@ export interface AddContactSheetProps {
   onOpenChange(open: boolean): void
   /** A canonical number to start the number field with. */
   initialPhoneNumber?: string
+  /** Where the focus goes on closing when the control that opened the sheet is gone by then. */
+  focusFallback?(): HTMLElement | null | undefined
 }
 
 /** The dialog that saves one contact; a modal sheet at the bottom of narrow screens, centred on wide ones. */
-export function AddContactSheet({ open, onOpenChange, initialPhoneNumber = '' }: AddContactSheetProps) {
+export function AddContactSheet({ open, onOpenChange, initialPhoneNumber = '', focusFallback }: AddContactSheetProps) {
+  const focusReturn = useFocusReturn(focusFallback)
   return (
     <Dialog.Root open={open} onOpenChange={onOpenChange}>
       <Dialog.Portal>
         <Dialog.Overlay className="fixed inset-0 z-50 bg-black/60 backdrop-blur-sm" />
         {/* The portal only renders while open, so every opening (and every new number) starts a fresh form. */}
-        <CreateContactForm key={initialPhoneNumber} initialPhoneNumber={initialPhoneNumber} onOpenChange={onOpenChange} />
+        <CreateContactForm
+          key={initialPhoneNumber}
+          initialPhoneNumber={initialPhoneNumber}
+          onOpenChange={onOpenChange}
+          focusReturn={focusReturn}
+        />
       </Dialog.Portal>
     </Dialog.Root>
   )
 }
 
+// The border turns green on focus beside the ring that every control shows.
 const fieldClass =
-  'orv-input w-full rounded-xl border border-orv-line bg-orv-bg px-3 py-2.5 text-orv-ink placeholder:text-orv-gray/70 focus:border-orv-green focus:outline-none'
+  'orv-input w-full rounded-xl border border-orv-line bg-orv-bg px-3 py-2.5 text-orv-ink placeholder:text-orv-gray/70 focus:border-orv-green'
 
-function CreateContactForm({ initialPhoneNumber, onOpenChange }: { initialPhoneNumber: string; onOpenChange(open: boolean): void }) {
+interface CreateContactFormProps {
+  initialPhoneNumber: string
+  onOpenChange(open: boolean): void
+  focusReturn: ReturnType<typeof useFocusReturn>
+}
+
+function CreateContactForm({ initialPhoneNumber, onOpenChange, focusReturn }: CreateContactFormProps) {
   const service = useService()
   const queryClient = useQueryClient()
   const notify = useNotify()
@@ -69,11 +85,13 @@ function CreateContactForm({ initialPhoneNumber, onOpenChange }: { initialPhoneN
 
   return (
     <Dialog.Content
-      className="orv-card fixed inset-x-0 bottom-0 z-50 max-h-[90dvh] overflow-y-auto rounded-t-3xl border border-orv-line bg-orv-panel p-5 text-orv-ink shadow-2xl outline-none sm:inset-x-auto sm:bottom-auto sm:left-1/2 sm:top-1/2 sm:w-full sm:max-w-md sm:-translate-x-1/2 sm:-translate-y-1/2 sm:rounded-3xl"
+      className="orv-card fixed inset-x-0 bottom-0 z-50 max-h-[90dvh] overflow-y-auto overscroll-contain rounded-t-3xl border border-orv-line bg-orv-panel p-5 text-orv-ink shadow-2xl outline-none sm:inset-x-auto sm:bottom-auto sm:left-1/2 sm:top-1/2 sm:w-full sm:max-w-md sm:-translate-x-1/2 sm:-translate-y-1/2 sm:rounded-3xl"
       onOpenAutoFocus={(event) => {
+        focusReturn.onOpenAutoFocus()
         event.preventDefault()
         nameRef.current?.focus()
       }}
+      onCloseAutoFocus={focusReturn.onCloseAutoFocus}
       onEscapeKeyDown={holdWhileBusy}
       onInteractOutside={holdWhileBusy}
     >

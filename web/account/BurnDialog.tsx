@@ -1,6 +1,7 @@
 import * as Dialog from '@radix-ui/react-dialog'
 import { Clock, Flame, Phone, TriangleAlert, X } from 'lucide-react'
 import type { ReactNode } from 'react'
+import { useFocusReturn } from '../core/focus'
 import { ErrorBox, sheetOverlayClass, sheetPanelClass } from './ui'
 
 export interface BurnDialogProps {
@@ -28,11 +29,15 @@ export function BurnDialog({ open, busy, error, displayNumber, previewMode, cool
   const guard = (event: Event) => {
     if (busy) event.preventDefault()
   }
+  const focusReturn = useFocusReturn()
   return (
     <Dialog.Root open={open} onOpenChange={(next) => !next && !busy && onClose()}>
       <Dialog.Portal>
         <Dialog.Overlay className={sheetOverlayClass} />
-        <Dialog.Content className={`${sheetPanelClass} p-5`} onEscapeKeyDown={guard} onPointerDownOutside={guard} onInteractOutside={guard}>
+        <Dialog.Content
+          className={`${sheetPanelClass} p-5`}
+          {...focusReturn}
+          onEscapeKeyDown={guard} onPointerDownOutside={guard} onInteractOutside={guard}>
           <div className="flex items-center justify-between">
             <span className="grid size-10 place-items-center rounded-2xl bg-orv-orangeSoft text-orv-orange">
               <Flame aria-hidden className="size-5" />

@@ -77,6 +77,8 @@ function ContactList({ contacts, callingAvailable }: { contacts: Contact[]; call
       onScroll={onScroll}
       role="region"
       aria-label="Contact list"
+      // While every call button is disabled the list holds no control, so it needs its own tab stop to scroll.
+      tabIndex={callingAvailable ? undefined : 0}
       className="orv-card min-h-0 flex-1 overflow-y-auto overscroll-contain rounded-3xl border border-orv-line bg-orv-panel"
     >
       {groups.map((group) => (

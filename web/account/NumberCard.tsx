@@ -66,9 +66,11 @@ export function NumberCard({ status, number }: { status: NumberStatus; number: P
           <span className="rounded-full bg-orv-greenSoft px-2 py-0.5 text-xs font-semibold text-orv-green">Active</span>
         </div>
         <div className="mt-2 flex items-center gap-2">
-          <p className="font-mono text-3xl font-semibold tracking-tight text-orv-ink">{display}</p>
+          {/* A number never wraps: its size follows narrow screens instead. */}
+          <p className="whitespace-nowrap font-mono text-[clamp(1.25rem,7.5vw,1.875rem)] font-semibold tracking-tight text-orv-ink">{display}</p>
           <button
             type="button"
+            data-main-control
             aria-label="Copy phone number"
             onClick={() => void copy()}
             className="grid size-9 place-items-center rounded-full text-orv-gray hover:bg-orv-raised hover:text-orv-ink"

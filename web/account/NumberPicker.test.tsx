@@ -43,6 +43,21 @@ describe('NumberPicker', () => {
     expect(screen.getByRole('button', { name: /\(312\) 555-0117/ })).toHaveTextContent(/IL$/)
   })
 
+  it.each([
+    ['(312)', '312'],
+    ['312-555-0100', '312'],
+    [' 7 7 3', '773'],
+    ['area 415', '415'],
+  ])('keeps the digits of a pasted %s: %s', async (pasted, kept) => {
+    const user = userEvent.setup()
+    showPicker({})
+    const field = screen.getByRole('textbox', { name: 'Area code' })
+    await user.click(field)
+    await user.paste(pasted)
+    expect(field).toHaveValue(kept)
+    expect(screen.getByRole('button', { name: 'Search' })).toBeEnabled()
+  })
+
   it('keeps earlier results pressable under the error of a failed search', async () => {
     const user = userEvent.setup()
     const search = vi

@@ -7,6 +7,11 @@ import { useNotify, useShell } from '../core/shell/context'
 import { failureMessage, resultPlace } from './numberDisplay'
 import { ErrorBox, Kicker } from './ui'
 
+/** The digits of what was typed or pasted, at most three. */
+export function areaCodeDigits(text: string): string {
+  return text.replace(/\D/g, '').slice(0, 3)
+}
+
 /** Search the inventory by US area code and order one of the results. */
 export function NumberPicker({ simulated }: { simulated: boolean }) {
   const service = useService()
@@ -55,12 +60,13 @@ export function NumberPicker({ simulated }: { simulated: boolean }) {
       </div>
       <div className="flex gap-2">
         <input
+          data-main-control
           aria-label="Area code"
           placeholder="312"
           inputMode="numeric"
-          maxLength={3}
+          // No maxLength: the browser would cut a pasted "(312)" to "(31" before the digits are picked out.
           value={areaCode}
-          onChange={(event) => setAreaCode(event.target.value.replace(/\D/g, '').slice(0, 3))}
+          onChange={(event) => setAreaCode(areaCodeDigits(event.target.value))}
           className="orv-input w-full rounded-xl border border-orv-line bg-orv-raised px-3 py-2 font-mono text-orv-ink"
         />
         <button

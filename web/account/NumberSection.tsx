@@ -1,3 +1,5 @@
+import { useRef } from 'react'
+import { useFocusSuccessor } from '../core/focus'
 import { useShell } from '../core/shell/context'
 import { NumberCard } from './NumberCard'
 import { NumberPicker } from './NumberPicker'
@@ -22,15 +24,24 @@ function LoadingPlaceholder() {
 export function NumberSection() {
   const { mine } = useShell()
   const state = numberSectionState(mine)
+  const section = useRef<HTMLElement>(null)
+  // After a burn or an order the control that was used is gone with its state; the new state's
+  // main control takes the focus (the heading, where the new state has no control).
+  useFocusSuccessor(state === 'loading' ? undefined : state, () => section.current?.querySelector<HTMLElement>('[data-main-control]'))
   return (
-    <section id="number" aria-labelledby={mine ? 'number-heading' : undefined} className="scroll-mt-20 space-y-3">
+    <section ref={section} id="number" aria-labelledby={mine ? 'number-heading' : undefined} className="scroll-mt-20 space-y-3">
       {state === 'loading' || !mine ? (
         <LoadingPlaceholder />
       ) : (
         <>
           <div>
             <Kicker>Number management</Kicker>
-            <h2 id="number-heading" className="mt-1 text-xl font-semibold text-orv-ink">
+            <h2
+              id="number-heading"
+              tabIndex={-1}
+              data-main-control={state === 'pending' ? true : undefined}
+              className="mt-1 text-xl font-semibold text-orv-ink outline-none"
+            >
               {mine.number ? 'Your line is ready.' : 'Start with a number.'}
             </h2>
           </div>

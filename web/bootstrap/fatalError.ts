@@ -21,7 +21,7 @@ export function showFatalError(error: unknown): void {
   root.innerHTML =
     '<main style="min-height:100vh;background:#0a0d0b;color:#f5fff9;padding:24px;font-family:ui-monospace,Consolas,monospace">' +
     '<h1 style="color:#37ff8b;font-size:20px;margin:0 0 12px">Orvane crashed</h1>' +
-    '<pre style="white-space:pre-wrap;background:#121814;border:1px solid #26332c;border-radius:12px;padding:16px;overflow:auto">' +
+    '<pre tabindex="0" style="white-space:pre-wrap;background:#121814;border:1px solid #26332c;border-radius:12px;padding:16px;overflow:auto">' +
     escapeMarkup(fatalErrorText(error)) +
     '</pre></main>'
 }

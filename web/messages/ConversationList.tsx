@@ -75,6 +75,8 @@ interface RowProps {
 
 function ConversationRow({ conversation, contact, tinted, onOpen }: RowProps) {
   const unread = conversation.unread_count > 0
+  // The usual grey is too faint on the green tint of the selected row; a lighter grey reads there.
+  const secondary = tinted ? 'text-orv-ink/75' : 'text-orv-gray'
   return (
     <button
       type="button"
@@ -90,11 +92,11 @@ function ConversationRow({ conversation, contact, tinted, onOpen }: RowProps) {
           <span className={`truncate font-medium ${contact ? '' : 'font-mono text-sm'}`}>
             {contact ? contact.name : formatPhoneNumber(conversation.remote_number)}
           </span>
-          <time dateTime={conversation.timestamp} className="shrink-0 text-xs text-orv-gray">
+          <time dateTime={conversation.timestamp} className={`shrink-0 text-xs ${secondary}`}>
             {formatShortTime(conversation.timestamp)}
           </time>
         </span>
-        <span className="mt-0.5 block truncate text-sm text-orv-gray">{conversation.body}</span>
+        <span className={`mt-0.5 block truncate text-sm ${secondary}`}>{conversation.body}</span>
       </span>
       {unread ? (
         <span className="shrink-0 rounded-full bg-orv-green px-2 py-0.5 text-xs font-semibold text-black">

@@ -103,7 +103,13 @@ export function ConversationThread({ contact, remoteNumber, onBack, onSent }: Co
         label={`Messages with ${contact?.name ?? display}`}
       />
       <ThreadComposer draft={draft} onDraftChange={setDraft} onSend={send} error={error} preview={preview} />
-      <AddContactSheet open={adding} onOpenChange={setAdding} initialPhoneNumber={remoteNumber} />
+      <AddContactSheet
+        open={adding}
+        onOpenChange={setAdding}
+        initialPhoneNumber={remoteNumber}
+        // Once saved, the number has a name and its add button is gone: the composer takes the focus.
+        focusFallback={() => document.querySelector<HTMLElement>('[data-orv-message-input]')}
+      />
     </div>
   )
 }

@@ -36,7 +36,7 @@ export function ThreadComposer({ draft, onDraftChange, onSend, error, preview }:
           onChange={(event) => onDraftChange(event.target.value)}
           onKeyDown={onKeyDown}
           rows={1}
-          className="orv-input field-sizing-content max-h-32 min-h-12 flex-1 resize-none px-3.5 py-3 text-orv-ink placeholder:text-orv-gray/70 focus:border-orv-green focus:outline-none"
+          className="orv-input field-sizing-content max-h-32 min-h-12 flex-1 resize-none px-3.5 py-3 text-orv-ink placeholder:text-orv-gray/70 focus:border-orv-green"
         />
         <button
           type="button"

@@ -18,7 +18,8 @@ export function ThreadMessages({ messages, loading, error, label }: ThreadMessag
   }, [messages])
 
   return (
-    <div role="log" aria-label={label} className="min-h-0 flex-1 space-y-2 overflow-y-auto overscroll-contain px-4 py-4">
+    // Holds no control of its own, so it takes a tab stop to be scrolled from the keyboard.
+    <div role="log" aria-label={label} tabIndex={0} className="min-h-0 flex-1 space-y-2 overflow-y-auto overscroll-contain px-4 py-4">
       {loading ? (
         <div aria-hidden className="space-y-2">
           <div className="h-12 w-3/5 animate-pulse rounded-2xl rounded-bl-md bg-orv-raised" />

@@ -24,5 +24,5 @@ export function threadPath(remoteNumber: string): string {
   return `/messages/${encodeURIComponent(remoteNumber)}`
 }
 
-export const fieldClass =
-  'orv-input w-full px-3 py-2.5 text-orv-ink placeholder:text-orv-gray/70 focus:border-orv-green focus:outline-none'
+// The border turns green on focus beside the ring that every control shows.
+export const fieldClass = 'orv-input w-full px-3 py-2.5 text-orv-ink placeholder:text-orv-gray/70 focus:border-orv-green'

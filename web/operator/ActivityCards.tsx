@@ -24,7 +24,8 @@ export function UsersCard({ users }: { users: readonly AdminUser[] }) {
     <section aria-label="Users" className={`${card} min-w-0`}>
       <h2 className="font-semibold text-orv-ink">Users</h2>
       <p className="mt-1 text-sm text-orv-gray">Invite, number, and current limit activity.</p>
-      <div className="mt-4 overflow-x-auto">
+      {/* A narrow card scrolls the table sideways; with no control inside, it takes a tab stop for that. */}
+      <div role="group" aria-label="Users table" tabIndex={0} className="mt-4 overflow-x-auto">
         <table className="w-full min-w-[720px] text-left text-sm">
           <thead className="text-xs text-orv-gray">
             <tr>

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
-import { render, screen, waitFor, within } from '@testing-library/react'
+import { act, render, screen, waitFor, within } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { onlineManager, QueryClient, QueryClientProvider } from '@tanstack/react-query'
 import { ServiceProvider } from '../core/service'
@@ -130,6 +130,59 @@ describe('OperatorConsole', () => {
     await user.click(within(row('Call Limit Minutes')).getByRole('textbox'))
     await user.tab()
     expect(updateConfig).toHaveBeenLastCalledWith('call_limit_minutes', '30')
+  })
+
+  it('keeps a text field a text field when "true" or "false" is typed into it, and sends the text', async () => {
+    const user = userEvent.setup()
+    const updateConfig = vi.fn(async () => ({ ok: true }))
+    showConsole({ dashboard: vi.fn(async () => dashboard()), updateConfig })
+    for (const typed of ['true', 'false']) {
+      const field = within(await waitFor(() => row('Call Limit Minutes'))).getByRole('textbox')
+      await user.clear(field)
+      await user.type(field, typed)
+      expect(within(row('Call Limit Minutes')).getByRole('textbox')).toBe(field)
+      expect(within(row('Call Limit Minutes')).queryByRole('checkbox')).toBeNull()
+      await user.tab()
+      expect(updateConfig).toHaveBeenLastCalledWith('call_limit_minutes', typed)
+    }
+  })
+
+  it('keeps the rows in place across a load: the focus stays, and so do keystrokes typed into the next field', async () => {
+    const user = userEvent.setup()
+    let finishReload: (answer: AdminDashboard) => void = () => {}
+    const load = vi
+      .fn()
+      .mockResolvedValue(dashboard())
+      .mockResolvedValueOnce(dashboard())
+      .mockReturnValueOnce(new Promise<AdminDashboard>((resolve) => (finishReload = resolve)))
+    const updateConfig = vi.fn(async () => ({ ok: true }))
+    showConsole({ dashboard: load, updateConfig })
+    const minutes = within(await waitFor(() => row('Call Limit Minutes'))).getByRole('textbox')
+    const second = within(row('Text Limit Enabled')).getByRole('textbox')
+    await user.clear(minutes)
+    await user.type(minutes, '45')
+    // Leaving the first field sends it and starts a load; the member types on meanwhile.
+    await user.click(second)
+    expect(updateConfig).toHaveBeenLastCalledWith('call_limit_minutes', '45')
+    await waitFor(() => expect(load).toHaveBeenCalledTimes(2))
+    await user.type(second, ' now')
+
+    const reloaded = dashboard({
+      config: [
+        { key: 'ads_enabled', value: 'false' },
+        { key: 'call_limit_minutes', value: '45.0' },
+        { key: 'text_limit_enabled', value: 'True' },
+      ],
+    })
+    await act(async () => finishReload(reloaded))
+    // The load's values stand in the same fields, but the one being typed into keeps its text.
+    await waitFor(() => expect(minutes).toHaveValue('45.0'))
+    expect(within(row('Ads Enabled')).getByRole('checkbox')).not.toBeChecked()
+    expect(within(row('Call Limit Minutes')).getByRole('textbox')).toBe(minutes)
+    expect(second).toHaveFocus()
+    expect(second).toHaveValue('True now')
+    await user.tab()
+    expect(updateConfig).toHaveBeenLastCalledWith('text_limit_enabled', 'True now')
   })
 
   it('keeps typed text and does not reload after a refused change', async () => {

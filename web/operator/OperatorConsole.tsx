@@ -50,9 +50,8 @@ export function OperatorConsole() {
 
       <div className="grid gap-5 lg:grid-cols-[0.85fr_1.15fr]">
         <LimitsCard
-          // Each load replaces the list, and with it any text typed but not yet sent.
-          key={query.dataUpdatedAt}
           config={dashboard?.config ?? []}
+          loadedAt={query.dataUpdatedAt}
           onChange={(key, value) => void change(() => service.admin.updateConfig(key, value))}
         />
         <UsersCard users={dashboard?.users ?? []} />

@@ -1,6 +1,7 @@
 import { AlertCircle, History, Phone } from 'lucide-react'
-import { useEffect, useState, type CSSProperties } from 'react'
+import { useEffect, useRef, useState, type CSSProperties } from 'react'
 import { useParams } from 'react-router'
+import { useFocusSuccessor } from '../core/focus'
 import { contactForNumber, formatPhoneNumber } from '../core/phone'
 import type { HangupReport } from '../core/records'
 import { useService } from '../core/service'
@@ -43,7 +44,7 @@ function VoiceDebugPanel({ lines }: { lines: readonly string[] }) {
   return (
     <section aria-label="Voice diagnostics" className="rounded-xl border border-orv-line bg-orv-panel p-3">
       <h2 className="mb-1 font-mono text-[0.65rem] tracking-[0.2em] text-orv-gray uppercase">Voice debug</h2>
-      <pre className="max-h-40 overflow-y-auto font-mono text-[0.7rem] whitespace-pre-wrap text-orv-gray">
+      <pre tabIndex={0} className="max-h-40 overflow-y-auto font-mono text-[0.7rem] whitespace-pre-wrap text-orv-gray">
         {lines.length ? lines.join('\n') : 'Waiting for Enable calling.'}
       </pre>
     </section>
@@ -62,6 +63,8 @@ export function DialerScreen() {
   const onCall = voice.activeCall !== null
   const connectedAt = useConnectedAt(voice.activeCall, voice.status === 'connected')
   const now = useSecondClock(connectedAt !== null)
+  const callArea = useRef<HTMLDivElement>(null)
+  const dialPad = useRef<HTMLDivElement>(null)
   useScrollTopOnEnter()
   const startCall = () => {
     setLocalError('')
@@ -77,6 +80,10 @@ export function DialerScreen() {
     canStartCall: voice.ready && !voice.registering && !onCall && dialed.text !== '' && !limitReached,
     startCall,
   })
+  // "Start call" turns into the call controls and back: the focus follows to hang-up, then to the
+  // main button. A backspace that empties the number goes away: the focus moves to the keypad.
+  useFocusSuccessor(onCall, () => callArea.current?.querySelector<HTMLElement>(onCall ? '[data-call-main]' : 'button'))
+  useFocusSuccessor(dialed.text === '', () => dialPad.current?.querySelector<HTMLElement>('button'))
 
   if (!mine) {
     // Only placeholders until the number status is known; the call dock still offers an offered call.
@@ -165,10 +172,10 @@ export function DialerScreen() {
             <NumberDisplay text={dialed.text} contact={contact} />
             {dialed.text ? <BackspaceButton onDelete={dialed.backspace} /> : <span className="size-11 shrink-0" aria-hidden="true" />}
           </div>
-          <div className={`${COLUMN} flex justify-center`}>
+          <div ref={dialPad} className={`${COLUMN} flex justify-center`}>
             <Keypad onPress={dialed.press} />
           </div>
-          <div className={COLUMN}>
+          <div ref={callArea} className={COLUMN}>
             {onCall ? (
               <CallControls
                 elapsedSeconds={connectedAt === null ? 0 : (now - connectedAt) / 1000}

@@ -11,33 +11,42 @@ interface MainCallButtonProps {
 
 const MAIN = 'flex h-14 w-full items-center justify-center gap-2 rounded-full text-base font-semibold'
 
-/** Enables calling, then starts calls. */
+/**
+ * Enables calling, then starts calls. It stays one button through its states, and a state in
+ * which it cannot act marks it aria-disabled instead of disabling it: a disabled button drops
+ * the keyboard focus to the page, and the member would lose their place while calling gets ready.
+ */
 export function MainCallButton({ ready, registering, canCall, onEnable, onCall }: MainCallButtonProps) {
-  if (registering) {
-    return (
-      <button type="button" disabled aria-label="Getting calling ready" title="Enable browser calling" className={`${MAIN} bg-orv-raised text-orv-gray`}>
-        Getting ready...
-      </button>
-    )
-  }
-  if (ready) {
-    return (
-      <button
-        type="button"
-        aria-label="Start call"
-        title="Call"
-        disabled={!canCall}
-        onClick={onCall}
-        className={`${MAIN} bg-orv-green text-black hover:brightness-110 disabled:bg-orv-raised disabled:text-orv-gray`}
-      >
-        <Phone size={24} aria-hidden="true" />
-      </button>
-    )
-  }
+  const state = registering
+    ? { label: 'Getting calling ready', title: 'Enable browser calling', enabled: false, action: undefined, look: 'bg-orv-raised text-orv-gray' }
+    : ready
+      ? {
+          label: 'Start call',
+          title: 'Call',
+          enabled: canCall,
+          action: onCall,
+          look: canCall ? 'bg-orv-green text-black hover:brightness-110' : 'bg-orv-raised text-orv-gray',
+        }
+      : { label: 'Enable calling', title: 'Enable browser calling', enabled: true, action: onEnable, look: 'bg-orv-greenSoft text-orv-green hover:brightness-125' }
   return (
-    <button type="button" aria-label="Enable calling" title="Enable browser calling" onClick={onEnable} className={`${MAIN} bg-orv-greenSoft text-orv-green hover:brightness-125`}>
-      <Phone size={20} aria-hidden="true" />
-      Enable calling
+    <button
+      type="button"
+      aria-label={state.label}
+      title={state.title}
+      aria-disabled={state.enabled ? undefined : true}
+      onClick={state.enabled ? state.action : undefined}
+      className={`${MAIN} ${state.look} ${state.enabled ? '' : 'cursor-not-allowed'}`}
+    >
+      {registering ? (
+        'Getting ready...'
+      ) : ready ? (
+        <Phone size={24} aria-hidden="true" />
+      ) : (
+        <>
+          <Phone size={20} aria-hidden="true" />
+          Enable calling
+        </>
+      )}
     </button>
   )
 }
@@ -76,7 +85,7 @@ export function CallControls({ elapsedSeconds, status, muted, onToggleMute, onSp
       <button type="button" title="Use default speaker" aria-label="Use default speaker" onClick={onSpeaker} className={`${ROUND} bg-orv-raised text-orv-ink hover:bg-orv-line`}>
         <Volume2 size={20} aria-hidden="true" />
       </button>
-      <button type="button" title="Hang up" aria-label="Hang up" onClick={onHangup} className={`${ROUND} bg-red-600 text-white hover:bg-red-500`}>
+      <button type="button" data-call-main title="Hang up" aria-label="Hang up" onClick={onHangup} className={`${ROUND} bg-red-600 text-white hover:bg-red-500`}>
         <PhoneOff size={20} aria-hidden="true" />
       </button>
     </div>

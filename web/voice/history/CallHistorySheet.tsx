@@ -2,6 +2,7 @@ import * as Dialog from '@radix-ui/react-dialog'
 import { History, Phone, PhoneIncoming, PhoneMissed, PhoneOutgoing, X } from 'lucide-react'
 import { contactForNumber, formatPhoneNumber } from '../../core/phone'
 import type { CallRecord, Contact } from '../../core/records'
+import { useFocusReturn } from '../../core/focus'
 import { formatShortTime } from '../../core/timestamps'
 import { useCallHistory } from '../queries'
 import { callKind, durationText } from './callKinds'
@@ -75,12 +76,14 @@ interface CallHistorySheetProps {
 }
 
 export function CallHistorySheet({ open, contacts, onClose, onCallBack }: CallHistorySheetProps) {
+  const focusReturn = useFocusReturn()
   return (
     <Dialog.Root open={open} onOpenChange={(next) => !next && onClose()}>
       <Dialog.Portal>
         <Dialog.Overlay className="fixed inset-0 z-[60] bg-black/60 backdrop-blur-sm" />
         <Dialog.Content
           aria-describedby={undefined}
+          {...focusReturn}
           className="fixed inset-x-0 bottom-0 z-[61] mx-auto flex max-h-[100dvh] w-full max-w-md flex-col rounded-t-3xl border border-orv-line bg-orv-panel sm:top-1/2 sm:bottom-auto sm:-translate-y-1/2 sm:rounded-3xl"
         >
           <header className="flex items-center gap-2 px-4 pt-4 pb-2">

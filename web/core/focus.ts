@@ -1,0 +1,53 @@
+import { useEffect, useRef } from 'react'
+
+// Keyboard and screen-reader users must never find their focus dropped on the page when the
+// control they used goes away: a closed dialog gives it back, a replaced control hands it on.
+
+/** Nothing holds the focus: the control that had it was removed or disabled. */
+export function focusWasLost(): boolean {
+  const active = document.activeElement
+  return active === null || active === document.body || active === document.documentElement
+}
+
+/**
+ * Focus handlers for a Radix dialog that is opened by a control outside it: on closing, the
+ * focus goes back to whatever held it when the dialog opened, or to `fallback` when that is
+ * gone by then (a save can remove the very button that opened the dialog).
+ */
+export function useFocusReturn(fallback?: () => HTMLElement | null | undefined) {
+  const opener = useRef<HTMLElement | null>(null)
+  return {
+    onOpenAutoFocus() {
+      // The dialog has not taken the focus yet at this point.
+      const active = document.activeElement
+      opener.current = active instanceof HTMLElement && active !== document.body ? active : null
+    },
+    onCloseAutoFocus(event: Event) {
+      const target = opener.current?.isConnected ? opener.current : fallback?.()
+      opener.current = null
+      if (!target) return
+      event.preventDefault()
+      target.focus()
+    },
+  }
+}
+
+/**
+ * When `state` changes and the focus has fallen to the page (the control that held it was
+ * replaced by the new state's controls), gives it to `target()`, the new state's main control.
+ * Focus held anywhere else is left alone, and so is the first state after `undefined` (a screen
+ * that finished loading takes nobody's focus).
+ */
+export function useFocusSuccessor(state: unknown, target: () => HTMLElement | null | undefined) {
+  const previous = useRef(state)
+  const latestTarget = useRef(target)
+  useEffect(() => {
+    latestTarget.current = target
+  })
+  useEffect(() => {
+    if (Object.is(previous.current, state)) return
+    const first = previous.current === undefined
+    previous.current = state
+    if (!first && focusWasLost()) latestTarget.current()?.focus()
+  }, [state])
+}
