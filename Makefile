@@ -9,21 +9,24 @@ all: host
 deps:
 	bash scripts/deps.sh
 
+# The web client is built again only when its files or VITE_ settings changed.
 web: deps
-	cd web && npm run --silent build
+	bash scripts/build-web.sh
 
+# Configured once; after that the build itself notices a changed CMakeLists and configures again,
+# and rebuilds only what changed.
 host: web
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: host
 	cd $(BUILD) && ctest --output-on-failure --timeout 1800
 
 run: host
-	bash scripts/run.sh
+	BUILD=$(BUILD) bash scripts/run.sh
 
 bench: host
-	bash scripts/bench.sh
+	BUILD=$(BUILD) bash scripts/bench.sh
 
 clean:
 	rm -rf $(BUILD) web/dist web/dist-*
