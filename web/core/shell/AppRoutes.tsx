@@ -17,11 +17,14 @@ const Settings = lazyScreen(() => import('../../account/SettingsScreen'), (m) =>
 const Operator = lazyScreen(() => import('../../operator/OperatorConsole'), (m) => m.OperatorConsole)
 const LAZY_SCREENS = [Messages, Dialer, Voicemail, Settings, Operator]
 
+/** Loads the code of every lazily loaded screen; a failed load is tried again when the screen opens. */
+export function preloadScreens(): Promise<void> {
+  return Promise.all(LAZY_SCREENS.map((screen) => screen.preload().catch(() => undefined))).then(() => undefined)
+}
+
 function usePreloadedScreens() {
   useEffect(() => {
-    const preload = () => {
-      for (const screen of LAZY_SCREENS) screen.preload().catch(() => undefined)
-    }
+    const preload = () => void preloadScreens()
     if (typeof window.requestIdleCallback === 'function') {
       const id = window.requestIdleCallback(preload, { timeout: 2000 })
       return () => window.cancelIdleCallback(id)

@@ -1,19 +1,19 @@
 import { createElement, lazy, useState, type ComponentType } from 'react'
 
-export interface LazyScreen {
+export interface LazyScreen<P extends object> {
   /** The screen: its code loads the first time it is shown. */
-  Screen: ComponentType
+  Screen: ComponentType<P>
   /** Starts loading the screen's code ahead of time; repeated calls share one load. */
   preload: () => Promise<void>
 }
 
 /**
- * A screen whose code is a chunk of its own, so the first screen does not wait for screens it
- * does not show. Once the code is there (opened before, or preloaded), the screen renders at
+ * A screen (or a dialog) whose code is a chunk of its own, so the first screen does not wait
+ * for what it does not show. Once the code is there (shown before, or preloaded), it renders at
  * once instead of passing through the Suspense fallback.
  */
-export function lazyScreen<M>(load: () => Promise<M>, pick: (module: M) => ComponentType): LazyScreen {
-  let loaded: ComponentType | undefined
+export function lazyScreen<M, P extends object = object>(load: () => Promise<M>, pick: (module: M) => ComponentType<P>): LazyScreen<P> {
+  let loaded: ComponentType<P> | undefined
   let pending: Promise<void> | undefined
   const preload = () =>
     (pending ??= load().then(
@@ -27,10 +27,10 @@ export function lazyScreen<M>(load: () => Promise<M>, pick: (module: M) => Compo
       },
     ))
   const Deferred = lazy(() => preload().then(() => ({ default: loaded! })))
-  function Screen() {
+  function Screen(props: P) {
     // Chosen once per mount, so the screen is never swapped for another component (and its state lost).
     const [ready] = useState(() => loaded)
-    return createElement(ready ?? Deferred)
+    return createElement(ready ?? (Deferred as unknown as ComponentType<P>), props)
   }
   return { Screen, preload }
 }
