@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: all deps web host run test bench clean
+.PHONY: all deps web configure host run test bench clean
 
 all: host
 
@@ -15,14 +15,18 @@ web: deps
 
 # Configured once; after that the build itself notices a changed CMakeLists and configures again,
 # and rebuilds only what changed.
-host: web
+configure: web
 	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+host: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: host
 	cd $(BUILD) && ctest --output-on-failure --timeout 1800
 
-run: host
+# Only the program itself: the tests need not be up to date to run Orvane.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target orvane
 	BUILD=$(BUILD) bash scripts/run.sh
 
 bench: host
