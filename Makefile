@@ -15,8 +15,10 @@ web: deps
 
 # Configured once; after that the build itself notices a changed CMakeLists and configures again,
 # and rebuilds only what changed.
+# Ninja where it is installed: its check of an up-to-date build takes a fraction of a second.
+GENERATOR := $(if $(shell command -v ninja),-G Ninja)
 configure: web
-	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 host: configure
 	cmake --build $(BUILD) -j $(JOBS)
