@@ -2,28 +2,37 @@
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: all deps web host run test bench clean
+.PHONY: all deps web configure host run test bench clean
 
 all: host
 
 deps:
 	bash scripts/deps.sh
 
+# The web client is built again only when its files or VITE_ settings changed.
 web: deps
-	cd web && npm run --silent build
+	bash scripts/build-web.sh
 
-host: web
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Configured once; after that the build itself notices a changed CMakeLists and configures again,
+# and rebuilds only what changed.
+# Ninja where it is installed: its check of an up-to-date build takes a fraction of a second.
+GENERATOR := $(if $(shell command -v ninja),-G Ninja)
+configure: web
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+host: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: host
 	cd $(BUILD) && ctest --output-on-failure --timeout 1800
 
-run: host
-	bash scripts/run.sh
+# Only the program itself: the tests need not be up to date to run Orvane.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target orvane
+	BUILD=$(BUILD) bash scripts/run.sh
 
 bench: host
-	bash scripts/bench.sh
+	BUILD=$(BUILD) bash scripts/bench.sh
 
 clean:
 	rm -rf $(BUILD) web/dist web/dist-*

@@ -130,7 +130,34 @@ report() {
   awk -v name="$name" -v paint="$paint" -v count="$count" -v rss="$rss" -v pss="$pss" 'BEGIN {
     printf "host: %-22s cold start to first paint %5d ms; memory of its %d processes: RSS %6.1f MiB, PSS %6.1f MiB\n",
       name, paint, count, rss / 1024, pss / 1024 }' >&3
+  record "$3-paint-ms" "$paint"
+  record "$3-pss-kib" "$pss"
+}
+# `make bench` collects the figures it sets beside their goals from this file, one "name value" a line.
+record() {
+  if [ -n "${BENCH_FIGURES:-}" ]; then echo "$1 $2" >>"$BENCH_FIGURES"; fi
 }
 echo "host: the same page (the packaged client's /) in both; medians of $runs cold starts each" >&3
-report "Orvane (WebKitGTK)" "$work/host.runs"
-report "Chromium --app window" "$work/chromium.runs"
+report "Orvane (WebKitGTK)" "$work/host.runs" host
+report "Chromium --app window" "$work/chromium.runs" chromium
+
+# `make run` with nothing changed since the last build, until the main window is on screen.
+run_to_window() {
+  local start shown pid deadline
+  start=$(now_ms)
+  make --no-print-directory run BUILD="${BUILD:-build}" >"$work/run.log" 2>&1 &
+  pid=$!
+  deadline=$((start + 60000))
+  until xwininfo -name Orvane 2>/dev/null | grep -q IsViewable; do
+    if [ "$(now_ms)" -gt "$deadline" ] || ! kill -0 "$pid" 2>/dev/null; then return 1; fi
+    sleep 0.02
+  done
+  shown=$(now_ms)
+  # make runs the host as its child (run.sh replaces itself with it).
+  for child in $(ps -o pid= --ppid "$pid"); do stop "$child"; done
+  stop "$pid"
+  echo $((shown - start))
+}
+run_ms=$(run_to_window) || fail "make run did not open the window (see its output: make run)"
+echo "host: make run with nothing changed, to the main window on screen: $run_ms ms" >&3
+record run-ms "$run_ms"

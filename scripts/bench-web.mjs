@@ -1,7 +1,7 @@
 // Web client figures (printed, never judged): the brotli size of the built app.js and
 // app.css beside their anchors, and how fast the preview's /contacts paints in Chromium.
 //   node scripts/bench-web.mjs [loads]     (needs a build in web/dist: make web)
-import { existsSync, readFileSync } from 'node:fs'
+import { appendFileSync, existsSync, readFileSync } from 'node:fs'
 import { createRequire } from 'node:module'
 import { dirname, join } from 'node:path'
 import { fileURLToPath, pathToFileURL } from 'node:url'
@@ -13,6 +13,10 @@ const loads = Number(process.argv[2] ?? 7)
 
 const ANCHORS = { 'app.js': 206_105, 'app.css': 9_306 }
 const number = (n) => n.toLocaleString('en-US')
+// `make bench` collects the figures it sets beside their goals from this file, one "name value" a line.
+const record = (name, value) => {
+  if (process.env.BENCH_FIGURES) appendFileSync(process.env.BENCH_FIGURES, `${name} ${value}\n`)
+}
 
 if (!existsSync(join(dist, 'index.html'))) {
   console.error('bench-web: no build in web/dist (run `make web` first)')
@@ -24,6 +28,7 @@ for (const [name, anchor] of Object.entries(ANCHORS)) {
     params: { [constants.BROTLI_PARAM_QUALITY]: constants.BROTLI_MAX_QUALITY },
   })
   console.log(`web: ${name} brotli ${number(compressed.length)} bytes (anchor ${number(anchor)})`)
+  record(`${name}-brotli`, compressed.length)
 }
 
 const { firstLoadLine } = await import(pathToFileURL(join(webDir, 'voice', 'bench', 'firstLoad.mjs')).href)
@@ -71,6 +76,7 @@ try {
   }
   console.log(`web: first contentful paint of /contacts in the preview (Chromium, median of ${loads} loads): ${median(paints).toFixed(0)} ms`)
   console.log(`web: framed /contacts on screen in the preview (median of ${loads} loads): ${median(framed).toFixed(0)} ms`)
+  record('framed-ms', Math.round(median(framed)))
 } finally {
   await browser.close()
   await host.close()

@@ -1,11 +1,42 @@
 #!/usr/bin/env bash
-# Prints size and speed figures for the web client and the desktop host. Figures only:
-# nothing here passes or fails.
+# Prints size and speed figures for the web client and the desktop host, then the figures that
+# have goals beside those goals. Figures only: nothing here passes or fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+BENCH_FIGURES=$(mktemp)
+export BENCH_FIGURES
+trap 'rm -f "$BENCH_FIGURES"' EXIT
+
 echo "== web client"
 node scripts/bench-web.mjs
 if [ -x scripts/bench-host.sh ] || [ -f scripts/bench-host.sh ]; then
   echo "== desktop host"
   bash scripts/bench-host.sh
 fi
+
+echo "== against the goals (ratio: the figure over its base)"
+awk '
+  { figure[$1] = $2 }
+  function row(name, now, unit, goal, base, baseName) {
+    if (now == "") { printf "%-52s %s\n", name, "not measured"; return }
+    ratio = base > 0 ? sprintf("%.2f of %s", now / base, baseName) : ""
+    met = (base > 0 ? now / base : now) <= goal ? "met" : "NOT met"
+    printf "%-52s %9s %-3s  goal %-14s %-26s %s\n", name, now, unit, goalText[name], ratio, met
+  }
+  END {
+    goalText["framed /contacts in the preview, median"] = "<= 450 ms"
+    goalText["app.js brotli"] = "<= 154,579 B"
+    goalText["app.css brotli"] = "<= 9,306 B"
+    goalText["host PSS / Chromium --app PSS"] = "<= 0.50"
+    goalText["host cold start to first paint / Chromium"] = "<= 0.70"
+    goalText["make run with nothing changed, to the window"] = "<= 3000 ms"
+    row("framed /contacts in the preview, median", figure["framed-ms"], "ms", 450, 0)
+    row("app.js brotli", figure["app.js-brotli"], "B", 0.75, 206105, "206,105 anchor")
+    row("app.css brotli", figure["app.css-brotli"], "B", 1.00, 9306, "9,306 anchor")
+    if (figure["chromium-pss-kib"] > 0) {
+      row("host PSS / Chromium --app PSS", figure["host-pss-kib"], "KiB", 0.50, figure["chromium-pss-kib"], "Chromium")
+      row("host cold start to first paint / Chromium", figure["host-paint-ms"], "ms", 0.70, figure["chromium-paint-ms"], "Chromium")
+    }
+    row("make run with nothing changed, to the window", figure["run-ms"], "ms", 3000, 0)
+  }
+' "$BENCH_FIGURES"

@@ -5,11 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 debian_packages=(
-  build-essential cmake pkg-config
+  build-essential cmake ninja-build pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   libbrotli-dev libcurl4-openssl-dev nlohmann-json3-dev libgtest-dev libgmock-dev
   chromium xvfb xauth dbus dbus-x11 at-spi2-core fonts-dejavu-core
-  brotli procps
+  brotli procps x11-utils
   # The Windows build of the portable core and its unit tests under Wine (64-bit Wine only,
   # so no i386 architecture is needed); GoogleTest's sources are built for Windows.
   g++-mingw-w64-x86-64-posix wine wine64 googletest
@@ -17,11 +17,12 @@ debian_packages=(
 # Node.js comes with the machine (with npm); Debian's own build is the fallback.
 command -v npm >/dev/null 2>&1 || debian_packages+=(nodejs npm)
 
+# One query for the whole list: `make run` passes through here every time.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${debian_packages[@]}" 2>/dev/null |
+  awk '/ install ok installed$/ {print $1}' || true)
 missing=()
 for pkg in "${debian_packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$pkg")
-  fi
+  grep -qxF "$pkg" <<<"$installed" || missing+=("$pkg")
 done
 if ((${#missing[@]})); then
   echo "deps: installing ${missing[*]}"

@@ -12,10 +12,19 @@ function buildToken(): Plugin {
     name: 'orvane-build-token',
     apply: 'build',
     // Lazy chunks import shared code from the entry; they must name the very URL the page
-    // loaded, or the browser would evaluate a second copy of the client.
-    renderChunk(code, chunk) {
-      if (chunk.isEntry) return null
-      return code.replace(/(["'])\.\/app\.js\1/g, `$1./app.js?v=${token}$1`)
+    // loaded, or the browser would evaluate a second copy of the client. Likewise the page's
+    // style sheet, which a chunk may list among what it needs: the link already in the page must
+    // be recognised, not loaded a second time.
+    generateBundle: {
+      order: 'post',
+      handler(_, bundle) {
+        for (const chunk of Object.values(bundle)) {
+          if (chunk.type !== 'chunk' || chunk.isEntry) continue
+          chunk.code = chunk.code
+            .replace(/(["'])\.\/app\.js\1/g, `$1./app.js?v=${token}$1`)
+            .replace(/(["'])assets\/app\.css\1/g, `$1assets/app.css?v=${token}$1`)
+        }
+      },
     },
     transformIndexHtml: {
       order: 'post',
@@ -33,8 +42,10 @@ export default defineConfig({
       output: {
         entryFileNames: 'assets/app.js',
         chunkFileNames: 'assets/[name]-[hash].js',
+        // The page's own style sheet keeps its fixed name; a lazily loaded screen's sheet is named
+        // like its chunk and loads with it.
         assetFileNames: (info) =>
-          info.names.some((n) => n.endsWith('.css')) ? 'assets/app.css' : 'assets/[name]-[hash][extname]',
+          info.names.includes('index.css') ? 'assets/app.css' : 'assets/[name]-[hash][extname]',
       },
     },
   },

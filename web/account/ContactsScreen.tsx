@@ -1,14 +1,17 @@
-import { useMemo, useState } from 'react'
+import { Suspense, useEffect, useMemo, useState } from 'react'
 import { useNavigate } from 'react-router'
 import { Contact as ContactIcon, Phone, TriangleAlert, UserPlus } from 'lucide-react'
 import { contactInitials, formatPhoneNumber } from '../core/phone'
 import type { Contact } from '../core/records'
 import { useShell } from '../core/shell/context'
-import { AddContactSheet } from './AddContactSheet'
+import { lazyScreen } from '../core/shell/lazyScreen'
 import { groupContacts } from './contactsGroups'
 import { useListScrollMemory } from './contactsListScroll'
 import { useContacts } from './contactsQuery'
 import './contacts.css'
+
+// The form's code loads when it is first opened (or in the background once the screen is up).
+const AddContact = lazyScreen(() => import('./AddContactSheet'), (m) => m.AddContactSheet)
 
 export const CONTACTS_SCROLL_KEY = 'orv_contacts_scroll_top'
 
@@ -17,6 +20,12 @@ export function ContactsScreen() {
   const { mine } = useShell()
   const contacts = useContacts()
   const [adding, setAdding] = useState(false)
+  // Mounted from the first opening on, so that later openings and closings behave as they always have.
+  const [everAdded, setEverAdded] = useState(false)
+  if (adding && !everAdded) setEverAdded(true)
+  useEffect(() => {
+    AddContact.preload().catch(() => undefined)
+  }, [])
   const callingAvailable = Boolean(mine?.number && mine.telephony.available)
 
   return (
@@ -61,7 +70,11 @@ export function ContactsScreen() {
         <ContactList contacts={contacts.data} callingAvailable={callingAvailable} />
       )}
 
-      <AddContactSheet open={adding} onOpenChange={setAdding} />
+      {everAdded && (
+        <Suspense fallback={null}>
+          <AddContact.Screen open={adding} onOpenChange={setAdding} />
+        </Suspense>
+      )}
     </section>
   )
 }

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import type { Contact } from './records'
-import { contactForNumber, contactInitials, formatPhoneInput, formatPhoneNumber, normalizePhoneNumber } from './phone'
+import { contactForNumber, contactInitials, formatPhoneNumber, normalizePhoneNumber } from './phone'
+import { formatPhoneInput } from './phoneInput'
 
 describe('normalizePhoneNumber and formatPhoneNumber', () => {
   it.each([

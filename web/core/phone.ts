@@ -1,10 +1,10 @@
-import { AsYouType, parsePhoneNumberFromString } from 'libphonenumber-js/max'
+import { parsePhoneNumberFromString } from 'libphonenumber-js/max'
 import type { Contact } from './records'
 
 // Numbers written without a country code are taken as numbers of the United States.
-const HOME_REGION = 'US'
+export const HOME_REGION = 'US'
 
-function asText(value: unknown): string {
+export function asText(value: unknown): string {
   return value === undefined || value === null ? '' : String(value)
 }
 
@@ -30,11 +30,6 @@ export function formatPhoneNumber(value: unknown = ''): string {
   const parsed = parsePhoneNumberFromString(normalizePhoneNumber(value))
   if (!parsed) return asText(value)
   return parsed.country === HOME_REGION ? parsed.formatNational() : parsed.formatInternational()
-}
-
-/** The keypad display of partly typed digits, formatted as far as they go. */
-export function formatPhoneInput(value: unknown = ''): string {
-  return new AsYouType(HOME_REGION).input(asText(value))
 }
 
 /** Contacts are stored canonical, so only the looked-up text is normalised. */

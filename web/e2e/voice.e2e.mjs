@@ -1,6 +1,8 @@
 /* global window -- used inside the page */
 import { after, before, beforeEach, describe, it } from 'node:test'
 import assert from 'node:assert/strict'
+import { readFileSync } from 'node:fs'
+import { join } from 'node:path'
 import { collectPageErrors, eventually, fake, launchBrowser, openPreviewSession, seedStorage, signIn, targets } from './fixtures.mjs'
 import { startRelayDouble } from './relay-double/index.mjs'
 
@@ -176,10 +178,13 @@ describe('calling against the service, up to the provider', () => {
     relay.silence('signalwire.connect')
     const scripts = []
     page.on('request', (request) => request.resourceType() === 'script' && scripts.push(new URL(request.url()).pathname))
+    // Screens load as chunks of their own; the provider's SDK is the chunk that holds its call-invite message.
+    const isSdk = (path) => readFileSync(join(targets.apiDist, path), 'utf8').includes('verto.invite')
     await page.goto(`${targets.api}/dialer`)
     const enable = page.getByRole('button', { name: 'Enable calling' })
     await enable.waitFor()
-    assert.deepEqual(scripts, ['/assets/app.js'])
+    assert.equal(scripts[0], '/assets/app.js')
+    assert.deepEqual(scripts.filter(isSdk), [])
     await enable.click()
     await fake.waitForRequest((r) => r.method === 'POST' && r.path === '/api/voice/token')
 
@@ -187,7 +192,7 @@ describe('calling against the service, up to the provider', () => {
     const banner = page.getByRole('alert')
     await banner.getByText('SignalWire connection timed out. Tap Enable calling to retry.').waitFor({ timeout: 20_000 })
     await page.getByRole('button', { name: 'Enable calling' }).waitFor()
-    assert.equal(scripts.length, 2)
+    assert.equal(scripts.filter(isSdk).length, 1)
     assert.equal(scripts.filter((path) => path === '/assets/app.js').length, 1)
     // The SDK opened its socket to the relay host of the token and asked to connect.
     assert.equal(relay.requests('signalwire.connect').length, 1)

@@ -53,6 +53,19 @@ GtkWidget* widget(GtkWindow* window) {
   return GTK_WIDGET(window);
 }
 
+// Settings for a single-page client, chosen by measuring memory and start-up against WebKit's
+// defaults. Compositing (GL contexts, their libraries and buffers) is the largest share of the
+// web process and of its start, and the client's flat pages draw the same without it; the
+// client never goes back to an earlier page through the history's cache, so that cache would
+// only hold memory; nor does it draw anything with WebGL.
+void apply_single_page_settings(WebKitWebView* webview) {
+  WebKitSettings* settings = webkit_web_view_get_settings(webview);
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_page_cache(settings, FALSE);
+  webkit_settings_set_enable_webgl(settings, FALSE);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -100,6 +113,7 @@ GtkWebWindow::GtkWebWindow(GtkRuntime& runtime, const WindowSettings& settings, 
   webview_ =
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", runtime.context_.get(),
                                    "user-content-manager", content_.get(), nullptr));
+  apply_single_page_settings(webview_);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(webview_));
   gtk_widget_show(GTK_WIDGET(webview_));
 
@@ -274,6 +288,8 @@ Result<void> GtkRuntime::start(const RunSettings& settings) {
   auto data_manager = adopt(webkit_website_data_manager_new(
       "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
   context_ = adopt(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+  // One client from the packaged assets and an API: a browser's memory cache buys nothing here.
+  webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(context_.get(), kLocalScheme,
                                          &GtkRuntime::on_scheme_request, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());

@@ -1,7 +1,7 @@
-import { describe, expect, it, vi } from 'vitest'
+import { beforeAll, describe, expect, it, vi } from 'vitest'
 import { screen, waitFor } from '@testing-library/react'
 import { useLocation } from 'react-router'
-import { AppRoutes } from './AppRoutes'
+import { AppRoutes, preloadScreens } from './AppRoutes'
 import { ShellProviders } from './AppShell'
 import { fakeService, member, numberStatus, operator } from './testing/fakeService'
 import { renderWithService } from './testing/renderShell'
@@ -43,6 +43,10 @@ function open(service: ReturnType<typeof fakeService>, url: string) {
 }
 
 const location = () => screen.getByTestId('location').textContent
+
+// The screens other than contacts are chunks of their own; loading them up front keeps the
+// first test that opens one from spending its wait on the module load.
+beforeAll(() => preloadScreens())
 
 describe('route guards', () => {
   it.each([

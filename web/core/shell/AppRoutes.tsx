@@ -1,15 +1,38 @@
+import { Suspense, useEffect } from 'react'
 import { Navigate, Outlet, Route, Routes, useSearchParams } from 'react-router'
 import { ContactsScreen } from '../../account/ContactsScreen'
-import { SettingsScreen } from '../../account/SettingsScreen'
-import { MessagesScreen } from '../../messages/MessagesScreen'
-import { OperatorConsole } from '../../operator/OperatorConsole'
-import { DialerScreen } from '../../voice/DialerScreen'
-import { VoicemailScreen } from '../../voice/VoicemailScreen'
 import { useSession } from './context'
 import { Frame } from './Frame'
+import { lazyScreen } from './lazyScreen'
 import { LoadingScreen } from './LoadingScreen'
 import { PreviewEntryScreen } from './PreviewEntryScreen'
 import { SignInScreen } from './SignInScreen'
+
+// The address book is the first screen after sign-in and comes with the page; the others load
+// when first opened, and in the background once a signed-in screen is up.
+const Messages = lazyScreen(() => import('../../messages/MessagesScreen'), (m) => m.MessagesScreen)
+const Dialer = lazyScreen(() => import('../../voice/DialerScreen'), (m) => m.DialerScreen)
+const Voicemail = lazyScreen(() => import('../../voice/VoicemailScreen'), (m) => m.VoicemailScreen)
+const Settings = lazyScreen(() => import('../../account/SettingsScreen'), (m) => m.SettingsScreen)
+const Operator = lazyScreen(() => import('../../operator/OperatorConsole'), (m) => m.OperatorConsole)
+const LAZY_SCREENS = [Messages, Dialer, Voicemail, Settings, Operator]
+
+/** Loads the code of every lazily loaded screen; a failed load is tried again when the screen opens. */
+export function preloadScreens(): Promise<void> {
+  return Promise.all(LAZY_SCREENS.map((screen) => screen.preload().catch(() => undefined))).then(() => undefined)
+}
+
+function usePreloadedScreens() {
+  useEffect(() => {
+    const preload = () => void preloadScreens()
+    if (typeof window.requestIdleCallback === 'function') {
+      const id = window.requestIdleCallback(preload, { timeout: 2000 })
+      return () => window.cancelIdleCallback(id)
+    }
+    const id = window.setTimeout(preload, 200)
+    return () => window.clearTimeout(id)
+  }, [])
+}
 
 function Start() {
   const [params] = useSearchParams()
@@ -28,16 +51,23 @@ function Guarded() {
   const { user, loading } = useSession()
   if (loading) return <LoadingScreen />
   if (!user) return <Navigate to="/" replace />
+  return <SignedIn />
+}
+
+function SignedIn() {
+  usePreloadedScreens()
   return (
     <Frame>
-      <Outlet />
+      <Suspense fallback={null}>
+        <Outlet />
+      </Suspense>
     </Frame>
   )
 }
 
 function OperatorsOnly() {
   const { user } = useSession()
-  return user?.is_admin ? <OperatorConsole /> : <Navigate to="/contacts" replace />
+  return user?.is_admin ? <Operator.Screen /> : <Navigate to="/contacts" replace />
 }
 
 export function AppRoutes() {
@@ -48,15 +78,15 @@ export function AppRoutes() {
       <Route path="/preview" element={<PreviewEntryScreen />} />
       <Route element={<Guarded />}>
         <Route path="/number" element={<Navigate to={{ pathname: '/settings', hash: '#number' }} replace />} />
-        <Route path="/messages" element={<MessagesScreen />} />
-        <Route path="/messages/:phone" element={<MessagesScreen />} />
+        <Route path="/messages" element={<Messages.Screen />} />
+        <Route path="/messages/:phone" element={<Messages.Screen />} />
         <Route path="/contacts" element={<ContactsScreen />} />
-        <Route path="/dialer" element={<DialerScreen />} />
-        <Route path="/dialer/:phone" element={<DialerScreen />} />
-        <Route path="/voicemail" element={<VoicemailScreen />} />
+        <Route path="/dialer" element={<Dialer.Screen />} />
+        <Route path="/dialer/:phone" element={<Dialer.Screen />} />
+        <Route path="/voicemail" element={<Voicemail.Screen />} />
         <Route path="/call" element={<Navigate to="/dialer" replace />} />
-        <Route path="/call/:phone" element={<DialerScreen />} />
-        <Route path="/settings" element={<SettingsScreen />} />
+        <Route path="/call/:phone" element={<Dialer.Screen />} />
+        <Route path="/settings" element={<Settings.Screen />} />
         <Route path="/admin" element={<OperatorsOnly />} />
       </Route>
       <Route path="*" element={<Navigate to="/" replace />} />

@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from 'react'
-import { formatPhoneInput, formatPhoneNumber } from '../../core/phone'
+import { formatPhoneNumber } from '../../core/phone'
+import { formatPhoneInput } from '../../core/phoneInput'
 import type { Contact } from '../../core/records'
 
 export const REVEAL_MS = 5000
