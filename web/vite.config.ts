@@ -1,3 +1,4 @@
+import { createHash } from 'node:crypto'
 import { defineConfig } from 'vitest/config'
 import type { Plugin } from 'vite'
 import react from '@vitejs/plugin-react'
@@ -5,12 +6,24 @@ import tailwindcss from '@tailwindcss/vite'
 import { staticHeaders } from './bootstrap/staticHeaders.js'
 
 // The page refers to app.js and app.css by fixed names; a build token in the query
-// makes every build's files fresh for caches that keep the old ones.
+// makes every build's files fresh for caches that keep the old ones. The token is a digest of
+// everything the build compiled, so a build of unchanged content repeats it, and with it the
+// names of the lazy chunks that name it: a page left open across a release whose client did
+// not change still finds every chunk it may load.
 function buildToken(): Plugin {
-  const token = Date.now().toString(36)
+  let token = ''
   return {
     name: 'orvane-build-token',
     apply: 'build',
+    renderStart() {
+      const digest = createHash('sha256')
+      const root = process.cwd()
+      for (const id of [...this.getModuleIds()].sort()) {
+        digest.update(id.split(root).join('')).update('\0')
+        digest.update(this.getModuleInfo(id)?.code ?? '').update('\0')
+      }
+      token = digest.digest('base64url').slice(0, 10)
+    },
     // Lazy chunks import shared code from the entry; they must name the very URL the page
     // loaded, or the browser would evaluate a second copy of the client.
     renderChunk(code, chunk) {

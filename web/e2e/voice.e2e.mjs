@@ -168,16 +168,23 @@ describe('calling against the service, up to the provider', () => {
     },
   })
 
-  it('loads the SDK only on "Enable calling", reaches the relay and reports the time limit', async () => {
+  it('loads the SDK only once the dialer shows, reaches the relay and reports the time limit', async () => {
     const { page, errors } = suite
     const scripts = []
     const sockets = []
     page.on('request', (request) => request.resourceType() === 'script' && scripts.push(new URL(request.url()).pathname))
     page.on('websocket', (socket) => sockets.push(socket.url()))
-    await page.goto(`${targets.api}/dialer`)
+    await page.goto(`${targets.api}/messages`)
+    const callLink = page.getByRole('navigation', { name: 'Primary' }).getByRole('link', { name: 'Call' })
+    await callLink.waitFor()
+    assert.deepEqual(scripts, ['/assets/app.js'])
+    // Calling is likely on the dialer: the SDK is fetched there, before "Enable calling".
+    const sdk = page.waitForRequest((request) => /\/assets\/index\.esm-[^/]+\.js$/.test(request.url()))
+    await callLink.click()
     const enable = page.getByRole('button', { name: 'Enable calling' })
     await enable.waitFor()
-    assert.deepEqual(scripts, ['/assets/app.js'])
+    await sdk
+    assert.deepEqual(sockets, [])
     await enable.click()
     await fake.waitForRequest((r) => r.method === 'POST' && r.path === '/api/voice/token')
 

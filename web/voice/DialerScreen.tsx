@@ -1,6 +1,7 @@
 import { AlertCircle, History, Phone } from 'lucide-react'
 import { useEffect, useState, type CSSProperties } from 'react'
 import { useParams } from 'react-router'
+import { CHUNK_GONE_MESSAGE } from '../core/chunks'
 import { contactForNumber, formatPhoneNumber } from '../core/phone'
 import type { HangupReport } from '../core/records'
 import { useService } from '../core/service'
@@ -57,6 +58,9 @@ export function DialerScreen() {
   const connectedAt = useConnectedAt(voice.activeCall, voice.status === 'connected')
   const now = useSecondClock(connectedAt !== null)
   useScrollTopOnEnter()
+  // Calling is likely here: the SDK is fetched now, so a page left open across a release has it.
+  const prepare = voice.prepare
+  useEffect(() => prepare?.(), [prepare])
 
   if (!mine) {
     // Only placeholders until the number status is known; the call dock still offers an offered call.
@@ -130,7 +134,12 @@ export function DialerScreen() {
           {error && (
             <p role="alert" className={`${COLUMN} flex items-start gap-2 rounded-xl border border-red-900 bg-red-950/40 p-3 text-sm text-red-300`}>
               <AlertCircle size={18} className="mt-0.5 shrink-0" aria-hidden="true" />
-              {error}
+              <span className="flex-1">{error}</span>
+              {error === CHUNK_GONE_MESSAGE && (
+                <button type="button" onClick={() => window.location.reload()} className="shrink-0 rounded-full bg-orv-raised px-3 py-1 font-medium text-orv-ink hover:bg-orv-line">
+                  Reload
+                </button>
+              )}
             </p>
           )}
           {!onCall && !error && voice.lastOutcome && (

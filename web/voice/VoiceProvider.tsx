@@ -45,6 +45,7 @@ export function VoiceProvider({ children, createEngine = engineFor }: { children
       toggleMute: engine.toggleMute,
       setOutputDevice: engine.setOutputDevice,
       reconcileCall: engine.reconcileCall,
+      prepare: engine.prepare,
     }),
     [state, engine],
   )

@@ -48,6 +48,11 @@ export interface VoiceActions {
   toggleMute(): Promise<void>
   setOutputDevice(deviceId: string): Promise<void>
   reconcileCall(): void
+  /**
+   * Fetches what calling needs ahead of time, once calling is likely: a page that stays open
+   * across a release still has its SDK. Failures stay silent; enabling calling reports them.
+   */
+  prepare?(): void
 }
 
 /** What useVoice hands the screens. */

@@ -1,9 +1,10 @@
+import { loadChunk } from '../../core/chunks'
 import type { LoadVoiceSdk, SdkClient } from './sdk'
 
-// The provider's SDK is a separate chunk: nothing of it loads before the member enables
-// calling or dials, and the preview never loads it.
+// The provider's SDK is a separate chunk: nothing of it loads before calling is likely (the
+// dialer shows) or the member enables calling or dials, and the preview never loads it.
 export const loadSignalWireSdk: LoadVoiceSdk = async () => {
-  const { SignalWire } = await import('@signalwire/js')
+  const { SignalWire } = await loadChunk(() => import('@signalwire/js'))
   return {
     connect: async (options) => {
       const client = await SignalWire(options as Parameters<typeof SignalWire>[0])
