@@ -105,7 +105,13 @@ class CommandRegistry {
   std::map<std::string, CommandHandler, std::less<>> handlers_;
 };
 
-// One call as the page's bridge sends it: {"token": ..., "cmd": ..., "args": {...}}.
+// Far above any call the client makes (its largest is a request body), low enough that a page
+// cannot make the host parse an arbitrarily large text. The bridge script refuses longer calls
+// itself.
+inline constexpr std::size_t kMaxIpcMessageBytes = std::size_t{32} << 20U;
+
+// One call as the page's bridge sends it: {"token": ..., "cmd": ..., "args": {...}}, the token
+// first.
 struct IpcMessage {
   std::string token;
   std::string command;
@@ -129,6 +135,7 @@ class IpcRouter {
   PermissionSet permissions_;
   const CommandRegistry& commands_;
   std::string token_;
+  std::string prefix_;  // how every call through the bridge begins
 };
 
 }  // namespace orvane::runtime
