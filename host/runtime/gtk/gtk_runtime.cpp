@@ -104,7 +104,7 @@ GtkWebWindow::GtkWebWindow(GtkRuntime& runtime, const WindowSettings& settings, 
   gtk_widget_show(GTK_WIDGET(webview_));
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkWebWindow::on_delete), this);
-  g_signal_connect(window_, "focus-in-event", G_CALLBACK(&GtkWebWindow::on_focus_in), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(&GtkWebWindow::on_focus_out), this);
   g_signal_connect(webview_, "load-changed", G_CALLBACK(&GtkWebWindow::on_load_changed), this);
   g_signal_connect(webview_, "web-process-terminated", G_CALLBACK(&GtkWebWindow::on_process_gone),
                    this);
@@ -123,11 +123,19 @@ GtkWebWindow::~GtkWebWindow() {
 
 Result<void> GtkWebWindow::show() {
   gtk_widget_show(widget(window_));
+  if (focus_on_show_) {
+    // Mapping alone gives no focus (without a window manager nothing does): ask for it.
+    focus_on_show_ = false;
+    take_focus();
+  }
   return success();
 }
 
 Result<void> GtkWebWindow::hide() {
   gtk_widget_hide(widget(window_));
+  // What it asked for was about this showing of the window.
+  focus_on_show_ = false;
+  gtk_window_set_urgency_hint(window_, FALSE);
   return success();
 }
 
@@ -135,11 +143,16 @@ Result<void> GtkWebWindow::set_focus() {
   if (gtk_widget_get_visible(widget(window_)) == FALSE) {
     // Focus comes with the next show; focusing must not show the window by itself.
     gtk_window_set_focus_on_map(window_, TRUE);
+    focus_on_show_ = true;
     return success();
   }
+  take_focus();
+  return success();
+}
+
+void GtkWebWindow::take_focus() {
   gtk_window_present_with_time(window_, GDK_CURRENT_TIME);
   gtk_widget_grab_focus(GTK_WIDGET(webview_));
-  return success();
 }
 
 Result<void> GtkWebWindow::set_always_on_top(bool on_top) {
@@ -151,6 +164,10 @@ Result<void> GtkWebWindow::set_always_on_top(bool on_top) {
 Result<void> GtkWebWindow::request_user_attention(AttentionLevel level) {
   // X11 knows one kind of alert, the urgency hint, which the taskbar shows as a flashing or
   // highlighted button: that is the informational level. A critical request also raises it.
+  // GTK hands the hint to the window system only for a realised window; one still hidden since
+  // its creation (the call-control window at the first call) is not yet, and the hint would be
+  // lost when it is first shown.
+  gtk_widget_realize(widget(window_));
   gtk_window_set_urgency_hint(window_, TRUE);
   if (level == AttentionLevel::critical && gtk_widget_get_visible(widget(window_)) != FALSE) {
     gtk_window_present_with_time(window_, GDK_CURRENT_TIME);
@@ -179,7 +196,10 @@ gboolean GtkWebWindow::on_delete(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpo
   return TRUE;  // the runtime decides; GTK never destroys a window on its own
 }
 
-gboolean GtkWebWindow::on_focus_in(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer self) {
+gboolean GtkWebWindow::on_focus_out(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer self) {
+  // The user has had the window in front and has moved on: the alert has done its work. (Not
+  // on focus-in: an incoming call focuses the window and asks for attention at once, and the
+  // alert must stay for a window manager that keeps the focus where the user is.)
   gtk_window_set_urgency_hint(static_cast<GtkWebWindow*>(self)->window_, FALSE);
   return FALSE;
 }
@@ -284,7 +304,7 @@ Result<void> GtkRuntime::start(const RunSettings& settings) {
   permitted_origins_.clear();
   for (const UrlPattern& origin : settings_.permissions.origins)
     permitted_origins_.push_back(origin.origin());
-  bridge_script_ = bridge_script(token_, permitted_origins_);
+  bridge_script_ = bridge_script(token_, permitted_origins_, kMaxIpcMessageBytes);
   script_hashes_ = {script_hash(bridge_script_)};
   router_ = std::make_unique<IpcRouter>(settings_.permissions, commands_, token_);
 
@@ -368,11 +388,7 @@ void GtkRuntime::deliver(GtkWebWindow& window, const std::vector<EventHub::Handl
                          const std::string& payload) {
   // The origin is checked again inside the page at the moment the script runs, in case the page
   // changed between the listener's registration and this delivery.
-  const std::string script =
-      "(function(){var o=" + Json(permitted_origins_).dump(-1, ' ', true) +
-      ";if(window!==window.top||o.indexOf(location.origin)<0)return;"
-      "var b=window.__ORVANE_IPC__;if(b&&typeof b.__deliver==='function')b.__deliver(" +
-      Json(handlers).dump() + "," + payload + ");})();";
+  const std::string script = delivery_script(permitted_origins_, Json(handlers).dump(), payload);
   webkit_web_view_evaluate_javascript(window.webview(), script.c_str(),
                                       static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
                                       nullptr, nullptr);
