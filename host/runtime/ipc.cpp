@@ -182,14 +182,18 @@ IpcRouter::IpcRouter(PermissionSet permissions, const CommandRegistry& commands,
       token_(std::move(token)),
       prefix_("{\"token\":" + Json(token_).dump() + ",") {}
 
+Result<void> IpcRouter::screen(std::string_view head, std::size_t length) const {
+  if (length > kMaxIpcMessageBytes) return fail("ipc message is too large");
+  if (token_.empty() || !head.starts_with(prefix_))
+    return fail("ipc call refused: it did not come through the host's bridge");
+  return success();
+}
+
 void IpcRouter::dispatch(const Sender& sender, std::string_view text, Reply reply) const {
   // Checked before the text is parsed: a frame without the token could otherwise make the UI
   // thread parse megabytes for every message it posts. The bridge script writes the token as
   // the first member, so a call that does not begin with it did not come through the bridge.
-  if (text.size() > kMaxIpcMessageBytes) return reply(fail("ipc message is too large"));
-  if (token_.empty() || !text.starts_with(prefix_)) {
-    return reply(fail("ipc call refused: it did not come through the host's bridge"));
-  }
+  if (auto screened = screen(text, text.size()); !screened) return reply(screened.error());
   auto message = parse_ipc_message(text);
   if (!message) return reply(message.error());
   if (message->token != token_) {

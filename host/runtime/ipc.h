@@ -129,6 +129,13 @@ class IpcRouter {
 
   void dispatch(const Sender& sender, std::string_view text, Reply reply) const;
 
+  // The check dispatch() makes before it parses anything, for a backend that can read a
+  // message's length and first characters without reading all of it: refuses a message longer
+  // than any call may be, or one that does not begin with the bridge token.
+  [[nodiscard]] Result<void> screen(std::string_view head, std::size_t length) const;
+  // How many characters of a message screen() looks at.
+  [[nodiscard]] std::size_t head_length() const { return prefix_.size(); }
+
   [[nodiscard]] const PermissionSet& permissions() const { return permissions_; }
 
  private:

@@ -115,6 +115,18 @@ TEST_F(IpcRouterTest, RefusesATokenlessOrOversizedCallWithoutParsingIt) {
   EXPECT_EQ(runs_, 0);
 }
 
+TEST_F(IpcRouterTest, ScreensAMessageByItsLengthAndFirstCharactersAlone) {
+  const std::string head = R"({"token":"secret",)";
+  EXPECT_EQ(router_.head_length(), head.size());
+  EXPECT_TRUE(router_.screen(head, 100).ok());
+  auto guessed = router_.screen(R"({"token":"guess",)", 100);
+  ASSERT_FALSE(guessed.ok());
+  EXPECT_EQ(guessed.error().message, "ipc call refused: it did not come through the host's bridge");
+  auto oversized = router_.screen(head, kMaxIpcMessageBytes + 1);
+  ASSERT_FALSE(oversized.ok());
+  EXPECT_EQ(oversized.error().message, "ipc message is too large");
+}
+
 TEST_F(IpcRouterTest, NamesTheArgumentTheCommandAndTheFaultWhenAnArgumentIsWrong) {
   struct Case {
     std::string args;

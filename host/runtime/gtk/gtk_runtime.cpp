@@ -228,6 +228,16 @@ gboolean GtkWebWindow::on_message(WebKitUserContentManager* /*manager*/, JSCValu
     g_object_unref(answer);
     return TRUE;
   }
+  // Reading a long string out of JavaScript costs the UI thread about 30 ms a megabyte: a
+  // message is first judged by its length and its first characters, so that a frame without
+  // the token cannot stall the windows by posting large ones.
+  if (auto screened = window->runtime_.screen_message(value); !screened) {
+    const std::string text = envelope(screened.error());
+    JSCValue* answer = jsc_value_new_string(context, text.c_str());
+    webkit_script_message_reply_return_value(reply, answer);
+    g_object_unref(answer);
+    return TRUE;
+  }
   const GCharPtr text(jsc_value_to_string(value));
   window->runtime_.dispatch_message(*window, text.get(), reply, context);
   return TRUE;
@@ -365,6 +375,21 @@ void GtkRuntime::close_requested(GtkWebWindow& window) {
     windows_.erase(it);
     for (const PageObserver& observer : page_observers_) observer(page);
   });
+}
+
+Result<void> GtkRuntime::screen_message(JSCValue* text) const {
+  // The length in UTF-16 code units never exceeds the UTF-8 length the router limits.
+  auto length = adopt(jsc_value_object_get_property(text, "length"));
+  if (!length || jsc_value_is_number(length.get()) == FALSE) return fail("ipc message is malformed");
+  const double units = jsc_value_to_double(length.get());
+  auto head = adopt(jsc_value_object_invoke_method(text, "slice", G_TYPE_INT, 0, G_TYPE_INT,
+                                                   static_cast<int>(router_->head_length()),
+                                                   G_TYPE_NONE));
+  if (!head || jsc_value_is_string(head.get()) == FALSE) return fail("ipc message is malformed");
+  const GCharPtr head_text(jsc_value_to_string(head.get()));
+  return router_->screen(head_text.get(), units > static_cast<double>(kMaxIpcMessageBytes)
+                                              ? kMaxIpcMessageBytes + 1
+                                              : static_cast<std::size_t>(units));
 }
 
 void GtkRuntime::dispatch_message(GtkWebWindow& window, std::string_view text,

@@ -104,6 +104,8 @@ class GtkRuntime final : public Runtime {
  private:
   friend class GtkWebWindow;
 
+  // The router's cheap check of a message that is still a JavaScript string.
+  [[nodiscard]] Result<void> screen_message(JSCValue* text) const;
   void dispatch_message(GtkWebWindow& window, std::string_view text,
                         WebKitScriptMessageReply* reply, JSCContext* context);
   void close_requested(GtkWebWindow& window);
