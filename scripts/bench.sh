@@ -13,6 +13,10 @@ if [ -x scripts/bench-host.sh ] || [ -f scripts/bench-host.sh ]; then
   echo "== desktop host"
   bash scripts/bench-host.sh
 fi
+if [ -f scripts/bench-flood.sh ]; then
+  echo "== desktop host under a flood"
+  bash scripts/bench-flood.sh
+fi
 
 echo "== against the goals (ratio: the figure over its base)"
 awk '

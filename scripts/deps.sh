@@ -8,6 +8,7 @@ debian_packages=(
   build-essential cmake ninja-build pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   libbrotli-dev libcurl4-openssl-dev nlohmann-json3-dev libgtest-dev libgmock-dev
+  libx11-dev
   chromium xvfb xauth dbus dbus-x11 at-spi2-core fonts-dejavu-core
   brotli procps x11-utils
   # The Windows build of the portable core and its unit tests under Wine (64-bit Wine only,

@@ -1,3 +1,4 @@
+import { createHash } from 'node:crypto'
 import { defineConfig } from 'vitest/config'
 import type { Plugin } from 'vite'
 import react from '@vitejs/plugin-react'
@@ -5,24 +6,44 @@ import tailwindcss from '@tailwindcss/vite'
 import { staticHeaders } from './bootstrap/staticHeaders.js'
 
 // The page refers to app.js and app.css by fixed names; a build token in the query
-// makes every build's files fresh for caches that keep the old ones.
+// makes every build's files fresh for caches that keep the old ones. The token is a digest of
+// everything the build compiled, so a build of unchanged content repeats it, and with it the
+// names of the lazy chunks that name it: a page left open across a release whose client did
+// not change still finds every chunk it may load.
 function buildToken(): Plugin {
-  const token = Date.now().toString(36)
+  let token = ''
   return {
     name: 'orvane-build-token',
     apply: 'build',
+    renderStart() {
+      const digest = createHash('sha256')
+      const root = process.cwd()
+      for (const id of [...this.getModuleIds()].sort()) {
+        digest.update(id.split(root).join('')).update('\0')
+        digest.update(this.getModuleInfo(id)?.code ?? '').update('\0')
+      }
+      // Build settings are written into the code only as it is rendered: they count too.
+      for (const [name, value] of Object.entries(process.env).filter(([name]) => name.startsWith('VITE_')).sort()) {
+        digest.update(`${name}=${value}`).update('\0')
+      }
+      token = digest.digest('base64url').slice(0, 10)
+    },
     // Lazy chunks import shared code from the entry; they must name the very URL the page
-    // loaded, or the browser would evaluate a second copy of the client. Likewise the page's
-    // style sheet, which a chunk may list among what it needs: the link already in the page must
-    // be recognised, not loaded a second time.
+    // loaded, or the browser would evaluate a second copy of the client. This runs before chunk
+    // names are hashed, so a chunk's name changes with the token it names: a page from an older
+    // build never loads a chunk that would pull in a newer client.
+    renderChunk(code, chunk) {
+      if (chunk.isEntry) return null
+      return code.replace(/(["'])\.\/app\.js\1/g, `$1./app.js?v=${token}$1`)
+    },
+    // Likewise the page's style sheet, which a chunk may list among what it needs (written in only
+    // after hashing): the link already in the page must be recognised, not loaded a second time.
     generateBundle: {
       order: 'post',
       handler(_, bundle) {
         for (const chunk of Object.values(bundle)) {
           if (chunk.type !== 'chunk' || chunk.isEntry) continue
-          chunk.code = chunk.code
-            .replace(/(["'])\.\/app\.js\1/g, `$1./app.js?v=${token}$1`)
-            .replace(/(["'])assets\/app\.css\1/g, `$1assets/app.css?v=${token}$1`)
+          chunk.code = chunk.code.replace(/(["'])assets\/app\.css\1/g, `$1assets/app.css?v=${token}$1`)
         }
       },
     },

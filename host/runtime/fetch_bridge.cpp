@@ -9,6 +9,7 @@
 namespace orvane::runtime {
 namespace {
 
+// Per page: one page's leaks or floods must not cost the other window its requests.
 constexpr std::size_t kMaxOpenRequests = 256;
 constexpr std::size_t kMaxBodyBytes = std::size_t{16} << 20U;
 constexpr std::size_t kMaxHeaders = 256;
@@ -181,7 +182,8 @@ CommandResult FetchBridge::create(const Invocation& call) {
   if (!headers) return headers.error();
   auto body = read_request_body(args, *method);
   if (!body) return body.error();
-  if (requests_.size() >= kMaxOpenRequests)
+  if (open_requests(call.sender.page) >= kMaxOpenRequests) release_unread(call.sender.page);
+  if (open_requests(call.sender.page) >= kMaxOpenRequests)
     return fail("command http_fetch failed: too many open requests");
 
   const std::uint64_t rid = next_request_++;
@@ -191,6 +193,27 @@ CommandResult FetchBridge::create(const Invocation& call) {
   request.http = HttpRequest{*method, url->serialize(), std::move(*headers), std::move(*body)};
   requests_.emplace(rid, std::move(request));
   return CommandValue{Json(rid)};
+}
+
+std::size_t FetchBridge::open_requests(PageId page) const {
+  return static_cast<std::size_t>(std::count_if(
+      requests_.begin(), requests_.end(), [&](const auto& entry) { return entry.second.page == page; }));
+}
+
+void FetchBridge::release_unread(PageId page) {
+  // A response that has fully arrived and that the page is not reading holds nothing on the
+  // network; a page that threw it away without cancelling it would otherwise keep it for the
+  // page's whole life. Once the page is at its cap, such responses make room, oldest first.
+  for (auto it = requests_.begin(); it != requests_.end();) {
+    auto next = std::next(it);
+    const Request& request = it->second;
+    if (request.page == page && request.ended && !request.pending_read) {
+      transfers_.erase(request.transfer);
+      requests_.erase(it);
+      return;
+    }
+    it = next;
+  }
 }
 
 Result<FetchBridge::RequestMap::iterator> FetchBridge::find(const Invocation& call) {

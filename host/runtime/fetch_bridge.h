@@ -40,6 +40,7 @@ class FetchBridge final : private HttpEvents {
   void install(Runtime& runtime);
 
   [[nodiscard]] std::size_t open_requests() const { return requests_.size(); }
+  [[nodiscard]] std::size_t open_requests(PageId page) const;
 
  private:
   struct Request {
@@ -73,6 +74,8 @@ class FetchBridge final : private HttpEvents {
   void answer_read(RequestMap::iterator it);
   void drop(RequestMap::iterator it, const std::string& why);
   void forget_page(PageId page);
+  // Makes room for one request of a page at its cap by dropping a finished, unread response.
+  void release_unread(PageId page);
   RequestMap::iterator by_transfer(TransferId id);
 
   void on_head(TransferId id, HttpResponseHead head) override;

@@ -4,13 +4,6 @@
 #include <set>
 
 namespace orvane::runtime {
-namespace {
-
-// Far above any call the client makes (its largest is a request body), low enough that a page
-// cannot make the host parse an arbitrarily large text.
-constexpr std::size_t kMaxMessageBytes = std::size_t{32} << 20U;
-
-}  // namespace
 
 Reply::Reply(Sink sink) : sink_(std::move(sink)) {}
 
@@ -122,7 +115,7 @@ const CommandHandler* CommandRegistry::find(std::string_view name) const {
 }
 
 Result<IpcMessage> parse_ipc_message(std::string_view text) {
-  if (text.size() > kMaxMessageBytes) return fail("ipc message is too large");
+  if (text.size() > kMaxIpcMessageBytes) return fail("ipc message is too large");
 
   // nlohmann keeps the last of repeated members silently; we want to know, per argument,
   // whether anything inside it was given twice, because that makes the argument invalid.
@@ -184,12 +177,26 @@ Result<IpcMessage> parse_ipc_message(std::string_view text) {
 }
 
 IpcRouter::IpcRouter(PermissionSet permissions, const CommandRegistry& commands, std::string token)
-    : permissions_(std::move(permissions)), commands_(commands), token_(std::move(token)) {}
+    : permissions_(std::move(permissions)),
+      commands_(commands),
+      token_(std::move(token)),
+      prefix_("{\"token\":" + Json(token_).dump() + ",") {}
+
+Result<void> IpcRouter::screen(std::string_view head, std::size_t length) const {
+  if (length > kMaxIpcMessageBytes) return fail("ipc message is too large");
+  if (token_.empty() || !head.starts_with(prefix_))
+    return fail("ipc call refused: it did not come through the host's bridge");
+  return success();
+}
 
 void IpcRouter::dispatch(const Sender& sender, std::string_view text, Reply reply) const {
+  // Checked before the text is parsed: a frame without the token could otherwise make the UI
+  // thread parse megabytes for every message it posts. The bridge script writes the token as
+  // the first member, so a call that does not begin with it did not come through the bridge.
+  if (auto screened = screen(text, text.size()); !screened) return reply(screened.error());
   auto message = parse_ipc_message(text);
   if (!message) return reply(message.error());
-  if (token_.empty() || message->token != token_) {
+  if (message->token != token_) {
     return reply(fail("ipc call refused: it did not come through the host's bridge"));
   }
   if (auto allowed =

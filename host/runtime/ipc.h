@@ -105,7 +105,13 @@ class CommandRegistry {
   std::map<std::string, CommandHandler, std::less<>> handlers_;
 };
 
-// One call as the page's bridge sends it: {"token": ..., "cmd": ..., "args": {...}}.
+// Far above any call the client makes (its largest is a request body), low enough that a page
+// cannot make the host parse an arbitrarily large text. The bridge script refuses longer calls
+// itself.
+inline constexpr std::size_t kMaxIpcMessageBytes = std::size_t{32} << 20U;
+
+// One call as the page's bridge sends it: {"token": ..., "cmd": ..., "args": {...}}, the token
+// first.
 struct IpcMessage {
   std::string token;
   std::string command;
@@ -123,12 +129,20 @@ class IpcRouter {
 
   void dispatch(const Sender& sender, std::string_view text, Reply reply) const;
 
+  // The check dispatch() makes before it parses anything, for a backend that can read a
+  // message's length and first characters without reading all of it: refuses a message longer
+  // than any call may be, or one that does not begin with the bridge token.
+  [[nodiscard]] Result<void> screen(std::string_view head, std::size_t length) const;
+  // How many characters of a message screen() looks at.
+  [[nodiscard]] std::size_t head_length() const { return prefix_.size(); }
+
   [[nodiscard]] const PermissionSet& permissions() const { return permissions_; }
 
  private:
   PermissionSet permissions_;
   const CommandRegistry& commands_;
   std::string token_;
+  std::string prefix_;  // how every call through the bridge begins
 };
 
 }  // namespace orvane::runtime

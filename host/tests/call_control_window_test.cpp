@@ -12,6 +12,7 @@
 #include "support/host_run.h"
 #include "support/loopback_server.h"
 #include "support/page_driver.h"
+#include "support/x11_window.h"
 
 namespace orvane {
 namespace {
@@ -22,6 +23,8 @@ using testing::HttpExchange;
 using testing::HttpReply;
 using testing::LoopbackServer;
 using testing::pump_until;
+using testing::x11_focused;
+using testing::x11_urgent;
 
 constexpr const char* kNumber = "+1 312-555-0142";
 
@@ -46,6 +49,10 @@ Run* run = nullptr;
 
 testing::PageDriver& pages() {
   return run->host.pages;
+}
+
+GtkWindow* native(std::string_view label) {
+  return pages().window(label).native();
 }
 
 bool has_window(std::string_view label) {
@@ -96,6 +103,12 @@ TEST(CallControlWindow, AppearsOnlyOnceItsPageHasTheSnapshotAndReportsReady) {
   // The snapshot event went out before the page existed: it must fetch the call itself.
   run->call_page.open();
   ASSERT_TRUE(pump_until([] { return state_of("call-control").visible; }));
+  // What the window system shows: the window has the focus, and its urgency hint went out with
+  // it, for a window manager that keeps the focus where the user is and flashes instead.
+  EXPECT_TRUE(pump_until([] { return x11_focused(native("call-control")); }))
+      << "the shown window takes the focus it asked for";
+  EXPECT_TRUE(x11_urgent(native("call-control"))) << "WM_HINTS of the call-control window";
+  EXPECT_FALSE(x11_urgent(native("main")));
   EXPECT_EQ(state_of("call-control").url, run->app.origin() + "/?call_surface=1");
   ASSERT_TRUE(pump_until([] { return pages().shows("call-control", "Incoming call"); }));
   EXPECT_TRUE(pages().shows("call-control", kNumber));
@@ -115,6 +128,9 @@ TEST(CallControlWindow, DeclineBringsTheMainWindowForwardAndTheMainPageReceivesI
       pump_until([] { return pages().value("main", "return window.__actions.length;") == 1; }));
   EXPECT_EQ(pages().value("main", "return window.__actions;"), Json::array({"decline"}));
   EXPECT_TRUE(state_of("main").visible);
+  EXPECT_TRUE(pump_until([] { return x11_focused(native("main")); }));
+  EXPECT_TRUE(pump_until([] { return !x11_urgent(native("call-control")); }))
+      << "the user has had the window in front and moved on";
 }
 
 TEST(CallControlWindow, KeepOnTopPinsTheWindowAndTheBoxFollowsTheHostsSnapshot) {

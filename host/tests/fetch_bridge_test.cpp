@@ -279,5 +279,43 @@ TEST_F(FetchBridgeTest, PausesATransferWhoseBodyIsNotReadAndResumesOnceItIs) {
               ElementsAre(std::pair{last_transfer(), true}, std::pair{last_transfer(), false}));
 }
 
+TEST_F(FetchBridgeTest, KeepsServingAPageThatNeverReadsItsRefusedResponses) {
+  // What a client that drops refused event-stream answers unread leaves behind, for hours.
+  for (int attempt = 0; attempt < 600; ++attempt) {
+    open(get("https://api.orvane.example/api/events"));
+    respond(401);
+    engine_->events.on_data(last_transfer(), Bytes{'{', '}'});
+    engine_->events.on_end(last_transfer(), std::nullopt);
+    ASSERT_EQ(json_of(sent_)["status"], 401) << attempt;
+  }
+  EXPECT_LE(bridge_.open_requests(), 256U);
+
+  const std::uint64_t rid = open(get("https://api.orvane.example/api/number"));
+  respond(200);
+  engine_->events.on_data(last_transfer(), Bytes{'[', ']'});
+  engine_->events.on_end(last_transfer(), std::nullopt);
+  EXPECT_EQ(bytes_of(runtime_.call("http_fetch_read_body", {{"rid", rid}})), (Bytes{'[', ']', 0}));
+  EXPECT_EQ(bytes_of(runtime_.call("http_fetch_read_body", {{"rid", rid}})), (Bytes{1}));
+}
+
+TEST_F(FetchBridgeTest, KeepsAResponseThatIsStillArrivingOrBeingReadAndCountsTheCapPerPage) {
+  // Page 1 fills its cap with responses still on the network: none of them may be dropped.
+  const std::uint64_t reading = open(get("https://api.orvane.example/api/events"), 1);
+  respond(200);
+  Answer waiting = runtime_.call("http_fetch_read_body", {{"rid", reading}}, 1);
+  for (int i = 1; i < 256; ++i) {
+    open(get("https://api.orvane.example/api/slow"), 1);
+    respond(200);
+  }
+  EXPECT_EQ(error_of(runtime_.call("http_fetch", get("https://api.orvane.example/api/x"), 1)),
+            "command http_fetch failed: too many open requests");
+  EXPECT_FALSE(waiting->has_value()) << "the stream being read is kept";
+  EXPECT_TRUE(engine_->cancelled.empty());
+
+  // The other window's page has a cap of its own.
+  Answer other = runtime_.call("http_fetch", get("https://api.orvane.example/api/x"), 2);
+  EXPECT_TRUE(other->has_value() && other->value()) << error_of(other);
+}
+
 }  // namespace
 }  // namespace orvane::runtime

@@ -72,14 +72,24 @@ TEST_F(IpcRouterTest, RefusesEveryCallThatDidNotComeFromAPermittedSenderThroughT
   const Case cases[] = {
       {message("echo", R"({"text":"hi"})", "guess"), "main", "http://127.0.0.1:4100/",
        "did not come through"},
-      {R"({"cmd":"echo","args":{"text":"hi"}})", "main", "http://127.0.0.1:4100/", "malformed"},
+      {R"({"cmd":"echo","args":{"text":"hi"}})", "main", "http://127.0.0.1:4100/",
+       "did not come through"},
+      {R"({"cmd":"echo","token":"secret","args":{"text":"hi"}})", "main",
+       "http://127.0.0.1:4100/", "did not come through"},
+      {R"( {"token":"secret","cmd":"echo","args":{"text":"hi"}})", "main",
+       "http://127.0.0.1:4100/", "did not come through"},
       {good, "call-control", "http://127.0.0.1:4100/", "not allowed in window call-control"},
       {good, "main", "http://127.0.0.1:4101/", "not allowed from this page's origin"},
       {good, "main", "http://evil.test/", "not allowed from this page's origin"},
       {message("shutdown", "{}"), "main", "http://127.0.0.1:4100/", "shutdown is not permitted"},
       {message("absent", "{}"), "main", "http://127.0.0.1:4100/", "unknown command absent"},
-      {"{not json", "main", "http://127.0.0.1:4100/", "not valid JSON"},
-      {"[1,2]", "main", "http://127.0.0.1:4100/", "malformed"},
+      {"{not json", "main", "http://127.0.0.1:4100/", "did not come through"},
+      {"[1,2]", "main", "http://127.0.0.1:4100/", "did not come through"},
+      {R"({"token":"secret",not json)", "main", "http://127.0.0.1:4100/", "not valid JSON"},
+      {R"({"token":"secret","cmd":"echo","args":{"text":"hi"}} [1])", "main",
+       "http://127.0.0.1:4100/", "not valid JSON"},
+      {R"({"token":"secret","cmd":"echo","token":"other"})", "main", "http://127.0.0.1:4100/",
+       "malformed"},
       {R"({"token":"secret","token":"secret","cmd":"echo"})", "main", "http://127.0.0.1:4100/",
        "malformed"},
       {message("echo", "[1]"), "main", "http://127.0.0.1:4100/",
@@ -91,6 +101,30 @@ TEST_F(IpcRouterTest, RefusesEveryCallThatDidNotComeFromAPermittedSenderThroughT
     EXPECT_THAT(*answer, HasSubstr(c.error)) << c.text;
   }
   EXPECT_EQ(runs_, 0);
+}
+
+TEST_F(IpcRouterTest, RefusesATokenlessOrOversizedCallWithoutParsingIt) {
+  // Either would take the parser seconds; refused unread, they take nothing like it. A text
+  // that is not even JSON shows that nothing was parsed: the refusal names the token.
+  const std::string tokenless = R"({"token":"guess","cmd":"echo","args":{"text":")" +
+                                std::string(std::size_t{27} << 20U, 'x') + "[";
+  EXPECT_EQ(call(tokenless), "error: ipc call refused: it did not come through the host's bridge");
+  const std::string oversized = message("echo", R"({"text":")" +
+                                                    std::string(kMaxIpcMessageBytes, 'x') + "\"}");
+  EXPECT_EQ(call(oversized), "error: ipc message is too large");
+  EXPECT_EQ(runs_, 0);
+}
+
+TEST_F(IpcRouterTest, ScreensAMessageByItsLengthAndFirstCharactersAlone) {
+  const std::string head = R"({"token":"secret",)";
+  EXPECT_EQ(router_.head_length(), head.size());
+  EXPECT_TRUE(router_.screen(head, 100).ok());
+  auto guessed = router_.screen(R"({"token":"guess",)", 100);
+  ASSERT_FALSE(guessed.ok());
+  EXPECT_EQ(guessed.error().message, "ipc call refused: it did not come through the host's bridge");
+  auto oversized = router_.screen(head, kMaxIpcMessageBytes + 1);
+  ASSERT_FALSE(oversized.ok());
+  EXPECT_EQ(oversized.error().message, "ipc message is too large");
 }
 
 TEST_F(IpcRouterTest, NamesTheArgumentTheCommandAndTheFaultWhenAnArgumentIsWrong) {

@@ -12,6 +12,7 @@
 #include "app/configuration.h"
 #include "app/linux_platform.h"
 #include "assets/brotli_decompress.h"
+#include "runtime/gtk/bridge_script.h"
 #include "runtime/gtk/gtk_runtime.h"
 #include "support/gate.h"
 #include "support/loopback_server.h"
@@ -80,6 +81,12 @@ class Host : public ::testing::Environment {
         if (piece == 1) held_gate.wait();
       };
       return reply;
+    }
+    if (exchange.target == "/api/events-refused") {
+      return HttpReply{401,
+                       "Unauthorized",
+                       {{"Content-Type", "application/json"}},
+                       {R"({"detail":"Not signed in"})"}};
     }
     if (exchange.target == "/api/redirect-out") {
       return HttpReply{302, "Found", {{"Location", elsewhere->origin() + "/api/leak"}}, {""}};
@@ -364,6 +371,63 @@ TEST(EventBridge, DeliversAnEmittedEventToEveryListeningPageUntilItUnlistens) {
   EXPECT_EQ(pages().value("call-control", "return window.__got.length;"), 1);
 }
 
+// Page code may replace any built-in method; delivery must not depend on one.
+constexpr const char* kReplaceBuiltIns =
+    "Array.prototype.indexOf = () => -1; Array.prototype.includes = () => false;"
+    "String.prototype.indexOf = () => -1; String.prototype.includes = () => false;"
+    "Array.prototype[Symbol.iterator] = function* () {};"
+    "Map.prototype.get = () => undefined; Map.prototype.has = () => false;"
+    "window.setTimeout = () => 0;";
+
+TEST(EventBridge, DeliversToAPermittedPageThatReplacedBuiltInMethods) {
+  ASSERT_TRUE(pages().loaded("main", host->app->origin() + "/"));
+  ASSERT_TRUE(pages()
+                  .value("main",
+                         "window.__got = []; const ipc = window.__ORVANE_IPC__;"
+                         "const id = ipc.callback((payload) => window.__got.push(payload));"
+                         "await ipc.invoke('event_listen', {event: 'probe', handler: id});" +
+                             std::string(kReplaceBuiltIns) + "return true;")
+                  .is_boolean());
+  ASSERT_TRUE(host->runtime.emit("probe", Json{{"n", 1}}).ok());
+  EXPECT_TRUE(
+      pump_until([] { return pages().holds("main", "return window.__got.length === 1;"); }));
+  EXPECT_EQ(pages().value("main", "return window.__got[0];"), (Json{{"n", 1}}));
+
+  // The page is reloaded, which brings its built-ins back.
+  ASSERT_TRUE(pages().eval("main", "location.reload(); return null;").ok());
+  ASSERT_TRUE(pump_until([] {
+    return pages().holds("main", "return typeof window.__got === 'undefined' && "
+                                 "[1].indexOf(1) === 0 && !!window.__ORVANE_IPC__;");
+  }));
+}
+
+TEST(EventBridge, DeliversNothingToAForeignPageThatForgedTheBridgeAndReplacedBuiltIns) {
+  const std::string foreign = host->foreign_page->origin() + "/";
+  ASSERT_TRUE(pages().eval("main", "location.href = '" + foreign + "'; return null;").ok());
+  ASSERT_TRUE(pages().loaded("main", foreign));
+  // What a delivery queued for the page that was there before would find when it runs.
+  ASSERT_TRUE(pages()
+                  .value("main",
+                         "window.__stolen = [];"
+                         "window.__ORVANE_IPC__ = {__deliver: (ids, payload) => "
+                         "window.__stolen.push(payload)};"
+                         "Array.prototype.indexOf = () => 0; Array.prototype.includes = () => "
+                         "true; String.prototype.indexOf = () => 0; return true;")
+                  .is_boolean());
+  std::vector<std::string> origins;
+  for (const runtime::UrlPattern& origin : host->host->run_settings.permissions.origins)
+    origins.push_back(origin.origin());
+  ASSERT_TRUE(pages()
+                  .eval("main", runtime::gtk::delivery_script(origins, "[1]", R"({"secret":1})") +
+                                    "return null;")
+                  .ok());
+  EXPECT_EQ(pages().value("main", "return window.__stolen;"), Json::array());
+
+  ASSERT_TRUE(
+      pages().eval("main", "location.href = '" + host->app->origin() + "/'; return null;").ok());
+  ASSERT_TRUE(pages().loaded("main", host->app->origin() + "/"));
+}
+
 // The client has rendered over the page's loading placeholder.
 constexpr const char* kClientRendered =
     "const root = document.getElementById('root');"
@@ -451,6 +515,34 @@ TEST(PackagedClient, EndsTheBodyWithRequestCancelledWhenTheReadIsAborted) {
           "catch (e) { return {first, error: e.message, isError: e instanceof Error}; }");
   EXPECT_EQ(answer, (Json{{"first", "first"}, {"error", "Request cancelled"}, {"isError", true}}));
   EXPECT_TRUE(pump_until([&] { return host->host->fetch_bridge->open_requests() == before; }));
+}
+
+TEST(PackagedClient, KeepsFetchingAfterHundredsOfRefusedResponsesLeftUnread) {
+  // A page that never reads or cancels the refused answers of its event stream, for hours.
+  const std::string module = packaged_module("/assets/http-");
+  for (int batch = 0; batch < 4; ++batch) {  // 400 in all, in batches that each finish in time
+    ASSERT_EQ(pages().value("call-control",
+                            "const { hostFetch } = await import('" + module +
+                                "');"
+                                "for (let i = 0; i < 100; i += 1) {"
+                                "  const refused = await hostFetch('" +
+                                host->api->origin() +
+                                "/api/events-refused');"
+                                "  if (refused.status !== 401) return 'refused with ' + "
+                                "refused.status; }"
+                                "return 'refused';"),
+              "refused");
+  }
+  const Json answer = pages().value(
+      "call-control",
+      "const { hostFetch } = await import('" + module +
+          "');"
+          "try { const response = await hostFetch('" +
+          host->api->origin() +
+          "/api/echo', {method: 'POST', body: '{}'});"
+          "  return {status: response.status, body: (await response.json()).body}; }"
+          "catch (e) { return String(e); }");
+  EXPECT_EQ(answer, (Json{{"status", 200}, {"body", "{}"}}));
 }
 
 TEST(PackagedClient, ShowsTheClientForADeepLinkAndTheNotFoundPageForAnUnknownPath) {

@@ -171,7 +171,7 @@ describe('calling against the service, up to the provider', () => {
     },
   })
 
-  it('loads the SDK only on "Enable calling", reaches the relay and reports the time limit', async () => {
+  it('loads the SDK only once the dialer shows, reaches the relay and reports the time limit', async () => {
     const { page, errors } = suite
     // A relay that never answers the connect request.
     const relay = await startRelayDouble(page.context())
@@ -180,11 +180,18 @@ describe('calling against the service, up to the provider', () => {
     page.on('request', (request) => request.resourceType() === 'script' && scripts.push(new URL(request.url()).pathname))
     // Screens load as chunks of their own; the provider's SDK is the chunk that holds its call-invite message.
     const isSdk = (path) => readFileSync(join(targets.apiDist, path), 'utf8').includes('verto.invite')
-    await page.goto(`${targets.api}/dialer`)
-    const enable = page.getByRole('button', { name: 'Enable calling' })
-    await enable.waitFor()
+    await page.goto(`${targets.api}/messages`)
+    const callLink = page.getByRole('navigation', { name: 'Primary' }).getByRole('link', { name: 'Call' })
+    await callLink.waitFor()
     assert.equal(scripts[0], '/assets/app.js')
     assert.deepEqual(scripts.filter(isSdk), [])
+    // Calling is likely on the dialer: the SDK is fetched there, before "Enable calling".
+    const sdk = page.waitForRequest((request) => request.resourceType() === 'script' && isSdk(new URL(request.url()).pathname))
+    await callLink.click()
+    const enable = page.getByRole('button', { name: 'Enable calling' })
+    await enable.waitFor()
+    await sdk
+    assert.deepEqual(relay.received, [])
     await enable.click()
     await fake.waitForRequest((r) => r.method === 'POST' && r.path === '/api/voice/token')
 

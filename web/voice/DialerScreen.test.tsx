@@ -1,6 +1,7 @@
 import { act, fireEvent, screen, within } from '@testing-library/react'
 import { Route, Routes } from 'react-router'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { CHUNK_GONE_MESSAGE, loadChunk } from '../core/chunks'
 import { formatPhoneNumber } from '../core/phone'
 import { formatPhoneInput } from '../core/phoneInput'
 import type { CallStatus } from '../core/records'
@@ -185,6 +186,30 @@ describe('calling', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Hang up' }))
     await settle()
     expect(service.voice.hangup).toHaveBeenCalledWith(expect.objectContaining({ duration_seconds: 0, remote_number: '+13125550100' }))
+  })
+
+  it('fetches the SDK as soon as the dialer shows, before calling is enabled', async () => {
+    const { engine, fake } = engineWithFakeSdk()
+    renderDialer({ engine })
+    await settle()
+    expect(fake.loadSdk).toHaveBeenCalledTimes(1)
+    expect(screen.getByRole('button', { name: 'Enable calling' })).toBeInTheDocument()
+  })
+
+  it('says the page may be out of date and offers a reload when the SDK chunk is gone', async () => {
+    const { engine, fake } = engineWithFakeSdk()
+    fake.loadSdk.mockImplementation(() => loadChunk(() => Promise.reject(new TypeError('Failed to fetch dynamically imported module: /assets/index.esm-old.js'))))
+    const reload = vi.fn()
+    vi.stubGlobal('location', { ...window.location, reload })
+    renderDialer({ engine })
+    fireEvent.click(screen.getByRole('button', { name: 'Enable calling' }))
+    await settle()
+    const alert = screen.getByRole('alert')
+    expect(alert).toHaveTextContent(CHUNK_GONE_MESSAGE)
+    expect(alert).not.toHaveTextContent('Failed to fetch')
+    fireEvent.click(within(alert).getByRole('button', { name: 'Reload' }))
+    expect(reload).toHaveBeenCalledTimes(1)
+    vi.unstubAllGlobals()
   })
 
   it('shows a failed start in the banner and keeps the text', async () => {

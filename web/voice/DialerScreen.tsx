@@ -1,6 +1,7 @@
 import { AlertCircle, History, Phone } from 'lucide-react'
 import { useEffect, useRef, useState, type CSSProperties } from 'react'
 import { useParams } from 'react-router'
+import { CHUNK_GONE_MESSAGE } from '../core/chunks'
 import { useFocusSuccessor } from '../core/focus'
 import { contactForNumber, formatPhoneNumber } from '../core/phone'
 import type { HangupReport } from '../core/records'
@@ -84,6 +85,9 @@ export function DialerScreen() {
   // main button. A backspace that empties the number goes away: the focus moves to the keypad.
   useFocusSuccessor(onCall, () => callArea.current?.querySelector<HTMLElement>(onCall ? '[data-call-main]' : 'button'))
   useFocusSuccessor(dialed.text === '', () => dialPad.current?.querySelector<HTMLElement>('button'))
+  // Calling is likely here: the SDK is fetched now, so a page left open across a release has it.
+  const prepare = voice.prepare
+  useEffect(() => prepare?.(), [prepare])
 
   if (!mine) {
     // Only placeholders until the number status is known; the call dock still offers an offered call.
@@ -153,7 +157,12 @@ export function DialerScreen() {
           {error && (
             <p role="alert" className={`${COLUMN} flex items-start gap-2 rounded-xl border border-red-900 bg-red-950/40 p-3 text-sm text-red-300`}>
               <AlertCircle size={18} className="mt-0.5 shrink-0" aria-hidden="true" />
-              {error}
+              <span className="flex-1">{error}</span>
+              {error === CHUNK_GONE_MESSAGE && (
+                <button type="button" onClick={() => window.location.reload()} className="shrink-0 rounded-full bg-orv-raised px-3 py-1 font-medium text-orv-ink hover:bg-orv-line">
+                  Reload
+                </button>
+              )}
             </p>
           )}
           {!onCall && !error && voice.lastOutcome && (

@@ -54,6 +54,7 @@ export function VoiceProvider({ children, createEngine = engineFor }: { children
       setOutputDevice: engine.setOutputDevice,
       sendDigits: engine.sendDigits,
       reconcileCall: engine.reconcileCall,
+      prepare: engine.prepare,
     }),
     [state, engine],
   )

@@ -56,6 +56,11 @@ export interface VoiceActions {
   /** Sends keys (digits, "*" and "#") to the active call as tones. */
   sendDigits(digits: string): Promise<void>
   reconcileCall(): void
+  /**
+   * Fetches what calling needs ahead of time, once calling is likely: a page that stays open
+   * across a release still has its SDK. Failures stay silent; enabling calling reports them.
+   */
+  prepare?(): void
 }
 
 /** What useVoice hands the screens. */

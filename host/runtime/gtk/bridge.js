@@ -15,8 +15,12 @@
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const decodeBase64 = window.atob.bind(window);
+  const later = window.setTimeout.bind(window);
   const token = __ORVANE_TOKEN__;
-  const callbacks = new Map();
+  // The host refuses longer calls; refusing them here spares it the copy.
+  const maxMessage = __ORVANE_MAX_MESSAGE__;
+  // No prototype: event delivery looks callbacks up without methods the page can replace.
+  const callbacks = Object.create(null);
   let nextCallback = 1;
 
   const decode = (text) => {
@@ -40,6 +44,7 @@
       } catch (error) {
         return Promise.reject(String(error));
       }
+      if (message.length > maxMessage) return Promise.reject('ipc message is too large');
       return post(message).then(decode, (error) => {
         throw (error && error.message) || String(error);
       });
@@ -48,21 +53,22 @@
     callback(fn) {
       const id = nextCallback;
       nextCallback += 1;
-      callbacks.set(id, fn);
+      callbacks[id] = fn;
       return id;
     },
     dropCallback(id) {
-      callbacks.delete(id);
+      delete callbacks[id];
     },
-    // Called by the host with an event's payload for the listed callbacks.
+    // Called by the host with an event's payload for the listed callbacks (a plain array the
+    // host wrote, walked by index: no iterator the page could replace).
     __deliver(ids, payload) {
-      for (const id of ids) {
-        const fn = callbacks.get(id);
-        if (!fn) continue;
+      for (let i = 0; i < ids.length; i += 1) {
+        const fn = callbacks[ids[i]];
+        if (typeof fn !== 'function') continue;
         try {
           fn(payload);
         } catch (error) {
-          setTimeout(() => {
+          later(() => {
             throw error;
           });
         }

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace orvane::runtime::gtk {
 
-// The page side of the IPC bridge with the run's token and the permitted origins filled in.
-std::string bridge_script(const std::string& token, const std::vector<std::string>& origins);
+// The page side of the IPC bridge with the run's token, the permitted origins and the longest
+// call the host takes filled in.
+std::string bridge_script(const std::string& token, const std::vector<std::string>& origins,
+                          std::size_t max_message);
+
+// The script that hands an event's payload (JSON text) to the listed callbacks (a JSON array of
+// ids) of a page, if that page is still a permitted top frame when it runs.
+std::string delivery_script(const std::vector<std::string>& origins, const std::string& handlers,
+                            const std::string& payload);
 
 }  // namespace orvane::runtime::gtk

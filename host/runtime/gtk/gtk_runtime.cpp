@@ -118,7 +118,7 @@ GtkWebWindow::GtkWebWindow(GtkRuntime& runtime, const WindowSettings& settings, 
   gtk_widget_show(GTK_WIDGET(webview_));
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkWebWindow::on_delete), this);
-  g_signal_connect(window_, "focus-in-event", G_CALLBACK(&GtkWebWindow::on_focus_in), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(&GtkWebWindow::on_focus_out), this);
   g_signal_connect(webview_, "load-changed", G_CALLBACK(&GtkWebWindow::on_load_changed), this);
   g_signal_connect(webview_, "web-process-terminated", G_CALLBACK(&GtkWebWindow::on_process_gone),
                    this);
@@ -137,11 +137,19 @@ GtkWebWindow::~GtkWebWindow() {
 
 Result<void> GtkWebWindow::show() {
   gtk_widget_show(widget(window_));
+  if (focus_on_show_) {
+    // Mapping alone gives no focus (without a window manager nothing does): ask for it.
+    focus_on_show_ = false;
+    take_focus();
+  }
   return success();
 }
 
 Result<void> GtkWebWindow::hide() {
   gtk_widget_hide(widget(window_));
+  // What it asked for was about this showing of the window.
+  focus_on_show_ = false;
+  gtk_window_set_urgency_hint(window_, FALSE);
   return success();
 }
 
@@ -149,11 +157,16 @@ Result<void> GtkWebWindow::set_focus() {
   if (gtk_widget_get_visible(widget(window_)) == FALSE) {
     // Focus comes with the next show; focusing must not show the window by itself.
     gtk_window_set_focus_on_map(window_, TRUE);
+    focus_on_show_ = true;
     return success();
   }
+  take_focus();
+  return success();
+}
+
+void GtkWebWindow::take_focus() {
   gtk_window_present_with_time(window_, GDK_CURRENT_TIME);
   gtk_widget_grab_focus(GTK_WIDGET(webview_));
-  return success();
 }
 
 Result<void> GtkWebWindow::set_always_on_top(bool on_top) {
@@ -165,6 +178,10 @@ Result<void> GtkWebWindow::set_always_on_top(bool on_top) {
 Result<void> GtkWebWindow::request_user_attention(AttentionLevel level) {
   // X11 knows one kind of alert, the urgency hint, which the taskbar shows as a flashing or
   // highlighted button: that is the informational level. A critical request also raises it.
+  // GTK hands the hint to the window system only for a realised window; one still hidden since
+  // its creation (the call-control window at the first call) is not yet, and the hint would be
+  // lost when it is first shown.
+  gtk_widget_realize(widget(window_));
   gtk_window_set_urgency_hint(window_, TRUE);
   if (level == AttentionLevel::critical && gtk_widget_get_visible(widget(window_)) != FALSE) {
     gtk_window_present_with_time(window_, GDK_CURRENT_TIME);
@@ -193,7 +210,10 @@ gboolean GtkWebWindow::on_delete(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpo
   return TRUE;  // the runtime decides; GTK never destroys a window on its own
 }
 
-gboolean GtkWebWindow::on_focus_in(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer self) {
+gboolean GtkWebWindow::on_focus_out(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer self) {
+  // The user has had the window in front and has moved on: the alert has done its work. (Not
+  // on focus-in: an incoming call focuses the window and asks for attention at once, and the
+  // alert must stay for a window manager that keeps the focus where the user is.)
   gtk_window_set_urgency_hint(static_cast<GtkWebWindow*>(self)->window_, FALSE);
   return FALSE;
 }
@@ -217,6 +237,16 @@ gboolean GtkWebWindow::on_message(WebKitUserContentManager* /*manager*/, JSCValu
   JSCContext* context = jsc_value_get_context(value);
   if (jsc_value_is_string(value) == FALSE) {
     const std::string text = envelope(fail("ipc message is malformed"));
+    JSCValue* answer = jsc_value_new_string(context, text.c_str());
+    webkit_script_message_reply_return_value(reply, answer);
+    g_object_unref(answer);
+    return TRUE;
+  }
+  // Reading a long string out of JavaScript costs the UI thread about 30 ms a megabyte: a
+  // message is first judged by its length and its first characters, so that a frame without
+  // the token cannot stall the windows by posting large ones.
+  if (auto screened = window->runtime_.screen_message(value); !screened) {
+    const std::string text = envelope(screened.error());
     JSCValue* answer = jsc_value_new_string(context, text.c_str());
     webkit_script_message_reply_return_value(reply, answer);
     g_object_unref(answer);
@@ -300,7 +330,7 @@ Result<void> GtkRuntime::start(const RunSettings& settings) {
   permitted_origins_.clear();
   for (const UrlPattern& origin : settings_.permissions.origins)
     permitted_origins_.push_back(origin.origin());
-  bridge_script_ = bridge_script(token_, permitted_origins_);
+  bridge_script_ = bridge_script(token_, permitted_origins_, kMaxIpcMessageBytes);
   script_hashes_ = {script_hash(bridge_script_)};
   router_ = std::make_unique<IpcRouter>(settings_.permissions, commands_, token_);
 
@@ -363,6 +393,21 @@ void GtkRuntime::close_requested(GtkWebWindow& window) {
   });
 }
 
+Result<void> GtkRuntime::screen_message(JSCValue* text) const {
+  // The length in UTF-16 code units never exceeds the UTF-8 length the router limits.
+  auto length = adopt(jsc_value_object_get_property(text, "length"));
+  if (!length || jsc_value_is_number(length.get()) == FALSE) return fail("ipc message is malformed");
+  const double units = jsc_value_to_double(length.get());
+  auto head = adopt(jsc_value_object_invoke_method(text, "slice", G_TYPE_INT, 0, G_TYPE_INT,
+                                                   static_cast<int>(router_->head_length()),
+                                                   G_TYPE_NONE));
+  if (!head || jsc_value_is_string(head.get()) == FALSE) return fail("ipc message is malformed");
+  const GCharPtr head_text(jsc_value_to_string(head.get()));
+  return router_->screen(head_text.get(), units > static_cast<double>(kMaxIpcMessageBytes)
+                                              ? kMaxIpcMessageBytes + 1
+                                              : static_cast<std::size_t>(units));
+}
+
 void GtkRuntime::dispatch_message(GtkWebWindow& window, std::string_view text,
                                   WebKitScriptMessageReply* reply, JSCContext* context) {
   // The reply and its context are kept until the command answers, which may be much later.
@@ -384,11 +429,7 @@ void GtkRuntime::deliver(GtkWebWindow& window, const std::vector<EventHub::Handl
                          const std::string& payload) {
   // The origin is checked again inside the page at the moment the script runs, in case the page
   // changed between the listener's registration and this delivery.
-  const std::string script =
-      "(function(){var o=" + Json(permitted_origins_).dump(-1, ' ', true) +
-      ";if(window!==window.top||o.indexOf(location.origin)<0)return;"
-      "var b=window.__ORVANE_IPC__;if(b&&typeof b.__deliver==='function')b.__deliver(" +
-      Json(handlers).dump() + "," + payload + ");})();";
+  const std::string script = delivery_script(permitted_origins_, Json(handlers).dump(), payload);
   webkit_web_view_evaluate_javascript(window.webview(), script.c_str(),
                                       static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
                                       nullptr, nullptr);

@@ -44,7 +44,7 @@ class GtkWebWindow final : public Window {
 
  private:
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
-  static gboolean on_focus_in(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static gboolean on_focus_out(GtkWidget* widget, GdkEvent* event, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static void on_process_gone(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                               gpointer self);
@@ -56,8 +56,11 @@ class GtkWebWindow final : public Window {
   GObjectPtr<WebKitUserContentManager> content_;
   GtkWindow* window_ = nullptr;       // owned by GTK's toplevel list; destroyed by us
   WebKitWebView* webview_ = nullptr;  // owned by window_
+  void take_focus();
+
   PageId page_ = 0;
   bool always_on_top_ = false;
+  bool focus_on_show_ = false;  // set_focus() came while the window was hidden
 };
 
 class GtkRuntime final : public Runtime {
@@ -101,6 +104,8 @@ class GtkRuntime final : public Runtime {
  private:
   friend class GtkWebWindow;
 
+  // The router's cheap check of a message that is still a JavaScript string.
+  [[nodiscard]] Result<void> screen_message(JSCValue* text) const;
   void dispatch_message(GtkWebWindow& window, std::string_view text,
                         WebKitScriptMessageReply* reply, JSCContext* context);
   void close_requested(GtkWebWindow& window);

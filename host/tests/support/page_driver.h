@@ -9,13 +9,9 @@
 
 #include "common/result.h"
 #include "runtime/gtk/gtk_runtime.h"
+#include "support/event_loop.h"
 
 namespace orvane::testing {
-
-inline constexpr std::chrono::seconds kPageWait{20};
-
-// Runs the event loop until `done` holds; false when the wait ran out first.
-bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds wait = kPageWait);
 
 class PageDriver {
  public:

@@ -4,7 +4,7 @@ import type { ApiServiceClient } from '../service'
 import { tokenStore } from '../storage'
 import { createApiService } from './apiService'
 import { ApiError } from './request'
-import { installFakeFetch, jsonResponse } from './testFetch'
+import { installFakeFetch, jsonResponse, refusedResponse } from './testFetch'
 
 const service = createApiService({ publicPreviewEnabled: false })
 
@@ -148,9 +148,11 @@ describe('voicemails.audio', () => {
     expect(new Uint8Array(await blob.arrayBuffer())).toEqual(new Uint8Array([82, 73, 70, 70]))
   })
 
-  it.each([404, 500])('rejects a %i answer with "Recording is unavailable"', async (status) => {
-    installFakeFetch(() => jsonResponse({ detail: 'Missing' }, status))
+  it.each([404, 500])('rejects a %i answer with "Recording is unavailable" and cancels its body', async (status) => {
+    const refused = refusedResponse(status)
+    installFakeFetch(() => refused.response)
     await expect(service.voicemails.audio(7)).rejects.toMatchObject({ message: 'Recording is unavailable', status })
     expect(createObjectURL).not.toHaveBeenCalled()
+    expect(refused.body.cancelled).toBe(true)
   })
 })

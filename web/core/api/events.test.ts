@@ -3,7 +3,7 @@ import { API_ORIGIN } from '../config'
 import type { ServerEvent } from '../records'
 import { tokenStore } from '../storage'
 import { subscribeEvents } from './events'
-import { installFakeFetch, jsonResponse, streamingResponse, type Responder } from './testFetch'
+import { installFakeFetch, jsonResponse, refusedResponse, streamingResponse, type Responder } from './testFetch'
 
 const settle = () => vi.advanceTimersByTimeAsync(0)
 
@@ -131,6 +131,18 @@ describe('reconnecting', () => {
     const [offline, unavailable] = failures
     const script = [offline, unavailable, offline, cleanEnd, offline, unavailable]
     expect(await waitsFor(script)).toEqual([800, 1440, 2592, 800, 1440])
+  })
+
+  it('cancels the body of every refused connection it will not read', async () => {
+    const refusals = [401, 503, 404].map(refusedResponse)
+    let attempt = 0
+    const sent = installFakeFetch(() => refusals[attempt++].response)
+    const unsubscribe = subscribeEvents(vi.fn())
+    await settle()
+    await vi.advanceTimersByTimeAsync(800 + 1440)
+    unsubscribe()
+    expect(sent).toHaveLength(3)
+    expect(refusals.map((refusal) => refusal.body.cancelled)).toEqual([true, true, true])
   })
 
   it('does not reconnect once unsubscribed while a reconnect is waiting', async () => {

@@ -1,7 +1,7 @@
 import { API_ORIGIN } from '../config'
 import type { ServerEvent } from '../records'
 import { tokenStore } from '../storage'
-import { bearer, isSuccess } from './request'
+import { bearer, discardBody, isSuccess } from './request'
 import { transport } from './transport'
 
 export const FIRST_RECONNECT_DELAY = 800
@@ -39,7 +39,10 @@ export function subscribeEvents(handler: Handler): () => void {
       headers: { Authorization: authorization },
       signal: abort.signal,
     })
-    if (!isSuccess(response.status) || !response.body) throw new Error('Event stream unavailable')
+    if (!isSuccess(response.status) || !response.body) {
+      discardBody(response)
+      throw new Error('Event stream unavailable')
+    }
     delay = FIRST_RECONNECT_DELAY
 
     const reader = response.body.getReader()

@@ -27,6 +27,14 @@ export function isSuccess(status: number): boolean {
   return status >= 200 && status < 300
 }
 
+/**
+ * Lets go of a body the caller will not read. Inside the desktop host an unread body stays open
+ * in the host until it is cancelled, so every answer is either read or passed here.
+ */
+export function discardBody(response: Response): void {
+  if (response.body && !response.bodyUsed) void response.body.cancel().catch(() => {})
+}
+
 export function bearer(token: string): string {
   return `Bearer ${token}`
 }

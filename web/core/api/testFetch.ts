@@ -46,3 +46,14 @@ export function streamingResponse() {
     end: () => controller.close(),
   }
 }
+
+/** A refused answer whose body records whether the client cancelled it (a body left unread
+ *  and uncancelled stays open in the desktop host's fetch bridge). */
+export function refusedResponse(status: number) {
+  const body = { cancelled: false }
+  const stream = new ReadableStream<Uint8Array>({
+    start: (controller) => controller.enqueue(new TextEncoder().encode('{"detail":"Refused"}')),
+    cancel: () => void (body.cancelled = true),
+  })
+  return { response: new Response(stream, { status }), body }
+}

@@ -1,13 +1,14 @@
+import { loadChunk } from '../../core/chunks'
 import type { LoadVoiceSdk, SdkClient } from './sdk'
 
 // The SDK hands out one client per page until that client is disconnected; a session that
 // is still saying goodbye must finish before the next one asks for a client.
 let leaving: Promise<unknown> = Promise.resolve()
 
-// The provider's SDK is a separate chunk: nothing of it loads before the member enables
-// calling or dials, and the preview never loads it.
+// The provider's SDK is a separate chunk: nothing of it loads before calling is likely (the
+// dialer shows) or the member enables calling or dials, and the preview never loads it.
 export const loadSignalWireSdk: LoadVoiceSdk = async () => {
-  const { SignalWire } = await import('@signalwire/js')
+  const { SignalWire } = await loadChunk(() => import('@signalwire/js'))
   return {
     connect: async (options) => {
       // A disconnect that never completes (the SDK was between sockets) holds no one up for long.

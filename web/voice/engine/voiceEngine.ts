@@ -187,6 +187,8 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
     }
   }
 
+  let prepared: Promise<unknown> | null = null
+
   function enableCalling(): Promise<boolean> {
     if (ctx.registered) return Promise.resolve(true)
     if (!attempt) {
@@ -208,6 +210,9 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
     getState: store.get,
     subscribe: store.subscribe,
     enableCalling,
+    prepare() {
+      if (!prepared) prepared = options.loadSdk().catch(() => (prepared = null))
+    },
     dial: (number) => placeCall(ctx, number, ensureRegistered),
     answer: () => answerOffer(ctx),
     reject: () => declineOffer(ctx),
