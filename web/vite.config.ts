@@ -76,5 +76,8 @@ export default defineConfig({
     include: ['**/*.test.{ts,tsx}'],
     exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
     restoreMocks: true,
+    // A file's first test also pays for importing its screen; on a loaded two-core machine that
+    // alone can pass the default 5 s.
+    testTimeout: 20_000,
   },
 })
