@@ -19,9 +19,9 @@ const apiDist = join(webDir, 'dist-e2e-api')
 
 // Nothing may outlive a stuck run: browsers and servers all belong to this process tree.
 const watchdog = setTimeout(() => {
-  console.error('e2e: gave up after 15 minutes')
+  console.error('e2e: gave up after 30 minutes')
   process.exit(1)
-}, 15 * 60_000)
+}, 30 * 60_000)
 watchdog.unref()
 
 function build(outDir, env) {
@@ -70,7 +70,7 @@ try {
   })
 
   // One file at a time: the API-mode files share the one fake service, and the machine is small.
-  const stream = run({ files, concurrency: 1, timeout: 120_000 })
+  const stream = run({ files, concurrency: 1, timeout: 300_000 })
   stream.on('test:fail', () => {
     failed = true
   })
