@@ -36,10 +36,10 @@ export function Frame({ children }: { children: ReactNode }) {
   const composing = thread && keyboard.active
   const admin = isAdminRoute(pathname)
   const scrolls = scrollsInFrame(pathname)
-  const frame = useRef<HTMLDivElement>(null)
+  const content = useRef<HTMLElement>(null)
   // Each screen that scrolls in the frame starts at its top.
   useLayoutEffect(() => {
-    if (scrolls && frame.current) frame.current.scrollTop = 0
+    if (scrolls && content.current) content.current.scrollTop = 0
   }, [scrolls, pathname])
   const style = {
     '--orv-visual-viewport-height': `${keyboard.height}px`,
@@ -51,9 +51,9 @@ export function Frame({ children }: { children: ReactNode }) {
 
   return (
     <ShellContext.Provider value={shell}>
-      <div ref={frame} className={`orv-frame flex min-h-screen flex-col${scrolls ? ' orv-frame-scrolls' : ''}`} style={style} {...frameMarks(pathname, keyboard.active)}>
+      <div className={`orv-frame flex min-h-screen flex-col${scrolls ? ' orv-frame-scrolls' : ''}`} style={style} {...frameMarks(pathname, keyboard.active)}>
         <FrameHeader hidden={composing} />
-        <main className={`mx-auto flex w-full flex-1 flex-col px-4 ${isWideRoute(pathname) ? 'max-w-6xl' : 'max-w-xl'}`}>
+        <main ref={content} className={`mx-auto flex w-full flex-1 flex-col px-4 ${isWideRoute(pathname) ? 'max-w-6xl' : 'max-w-xl'}`}>
           {mineQuery.isError && <ErrorNote message={errorMessage(mineQuery.error)} className="mt-4" />}
           {children}
         </main>
