@@ -22,10 +22,12 @@ import { CallHistorySheet } from './history/CallHistorySheet'
 import { useContactsList } from './queries'
 import { useVoice } from './VoiceProvider'
 
-// Keys follow the window height, less a quarter of the height that a call dock takes above the
-// navigation (4.5rem); the display, keypad, account bar and main button share their width.
+// Keys follow the window height, less a quarter of the room that a call dock takes above the
+// navigation (counted from 3.5rem: the account bar wraps on the narrower column during a call);
+// the display, keypad, account bar and main button share their width. Where even the smallest
+// keys do not fit, the screen scrolls in the frame.
 const KEY_SIZE = {
-  '--orv-key': 'clamp(4.25rem, calc(25dvh - 5.875rem - (max(4.5rem, var(--orv-dock-clearance, 0px)) - 4.5rem) / 4), 5.75rem)',
+  '--orv-key': 'clamp(4.25rem, calc(25dvh - 5.875rem - (max(3.5rem, var(--orv-dock-clearance, 0px)) - 3.5rem) / 4), 5.75rem)',
 } as CSSProperties
 const COLUMN = 'mx-auto w-[calc(3*var(--orv-key)+1.25rem)] max-w-full'
 

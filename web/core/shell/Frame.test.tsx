@@ -68,6 +68,22 @@ describe('frame', () => {
     expect(document.body.classList.contains('orv-app-locked')).toBe(false)
   })
 
+  it('lets the dialer and voicemail scroll inside the frame, each from its top', async () => {
+    const scrolling = ['/dialer', '/call/+13125550142', '/voicemail', '/contacts', '/messages', '/settings'].map((url) => {
+      const view = openFrame(url)
+      const scrolls = frame().classList.contains('orv-frame-scrolls')
+      view.unmount()
+      return scrolls
+    })
+    expect(scrolling).toEqual([true, true, true, false, false, false])
+
+    openFrame('/voicemail')
+    const main = frame().querySelector('main')!
+    main.scrollTop = 120
+    await userEvent.click(screen.getByRole('link', { name: 'Call' }))
+    expect(main.scrollTop).toBe(0)
+  })
+
   it('widens the column on admin and message routes only', () => {
     const widths = ['/admin', '/messages/+13125550142', '/contacts'].map((url) => {
       const view = openFrame(url)

@@ -43,7 +43,7 @@ export function Toaster({ children }: { children: ReactNode }) {
           </Toast.Close>
         </Toast.Root>
       )}
-      <Toast.Viewport className="fixed right-3 bottom-20 z-[100] m-0 flex w-[calc(100vw-1.5rem)] max-w-sm list-none flex-col outline-none sm:bottom-4" />
+      <Toast.Viewport className="orv-toast-viewport fixed right-3 z-[100] m-0 flex w-[calc(100vw-1.5rem)] max-w-sm list-none flex-col outline-none" />
     </Toast.Provider>
   )
 }

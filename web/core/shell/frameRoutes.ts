@@ -8,6 +8,14 @@ export function isLayoutLocked(pathname: string): boolean {
   return pathname === '/contacts' || ['/messages', '/dialer', '/call', '/voicemail'].some((p) => begins(pathname, p))
 }
 
+/**
+ * Locked screens without a list of their own (the dialer, voicemail): the frame below the
+ * header scrolls instead, so that on a short window every key and button can still be reached.
+ */
+export function scrollsInFrame(pathname: string): boolean {
+  return ['/dialer', '/call', '/voicemail'].some((p) => begins(pathname, p))
+}
+
 /** Screens whose lists start at the top on every change of path. */
 export function scrollsToTopOnPathChange(pathname: string): boolean {
   return pathname === '/contacts' || begins(pathname, '/messages')
