@@ -3,10 +3,25 @@ import { useEffect, useRef } from 'react'
 // Keyboard and screen-reader users must never find their focus dropped on the page when the
 // control they used goes away: a closed dialog gives it back, a replaced control hands it on.
 
-/** Nothing holds the focus: the control that had it was removed or disabled. */
+/** Nothing holds the focus. */
 export function focusWasLost(): boolean {
   const active = document.activeElement
   return active === null || active === document.body || active === document.documentElement
+}
+
+// The control that last took the focus, so that a focus that fell to the page because its control
+// went away can be told from one that was never anywhere (typing on the bare page).
+let lastFocused: Element | null = null
+if (typeof document !== 'undefined') {
+  document.addEventListener('focusin', (event) => {
+    lastFocused = event.target instanceof Element ? event.target : null
+  }, true)
+}
+
+/** The control that held the focus was removed or disabled, and nothing holds it now. */
+export function focusWasTakenAway(): boolean {
+  if (!focusWasLost() || lastFocused === null) return false
+  return !lastFocused.isConnected || lastFocused.matches(':disabled')
 }
 
 /**
@@ -33,10 +48,10 @@ export function useFocusReturn(fallback?: () => HTMLElement | null | undefined) 
 }
 
 /**
- * When `state` changes and the focus has fallen to the page (the control that held it was
- * replaced by the new state's controls), gives it to `target()`, the new state's main control.
- * Focus held anywhere else is left alone, and so is the first state after `undefined` (a screen
- * that finished loading takes nobody's focus).
+ * When `state` changes and the focus has fallen to the page because the control that held it was
+ * replaced by the new state's controls, gives it to `target()`, the new state's main control.
+ * Focus held anywhere else, or never taken (keys typed on the bare page), is left alone, and so
+ * is the first state after `undefined` (a screen that finished loading takes nobody's focus).
  */
 export function useFocusSuccessor(state: unknown, target: () => HTMLElement | null | undefined) {
   const previous = useRef(state)
@@ -48,6 +63,6 @@ export function useFocusSuccessor(state: unknown, target: () => HTMLElement | nu
     if (Object.is(previous.current, state)) return
     const first = previous.current === undefined
     previous.current = state
-    if (!first && focusWasLost()) latestTarget.current()?.focus()
+    if (!first && focusWasTakenAway()) latestTarget.current()?.focus()
   }, [state])
 }

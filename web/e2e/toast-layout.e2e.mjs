@@ -40,6 +40,8 @@ describe('toasts', () => {
     it(`keeps a toast clear of the navigation and the call dock at ${width}x${height}`, async () => {
       // The dialled number stays while the member looks at other screens.
       const page = await previewPage(suite.browser, { viewport: { width, height } }, '/dialer/3125550100?mode=preview')
+      // The dialer's screen loads on its own: it takes the link's number once it shows.
+      await page.getByRole('main').getByRole('button', { name: 'Enable calling' }).waitFor()
       await go(page, 'Messages', /\/messages/)
       await sendInThread(page, 'First note')
       await shoot(page, `toast-${width}x${height}`)
