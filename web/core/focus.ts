@@ -16,6 +16,14 @@ if (typeof document !== 'undefined') {
   document.addEventListener('focusin', (event) => {
     lastFocused = event.target instanceof Element ? event.target : null
   }, true)
+  // A control that let the focus go while it stays in place and usable (the member clicked the
+  // page) did not lose it: nothing is owed a successor.
+  document.addEventListener('focusout', (event) => {
+    const left = event.target
+    queueMicrotask(() => {
+      if (left instanceof Element && lastFocused === left && left.isConnected && !left.matches(':disabled')) lastFocused = null
+    })
+  }, true)
 }
 
 /** The control that held the focus was removed or disabled, and nothing holds it now. */

@@ -265,6 +265,20 @@ describe('calling', () => {
     expect(screen.getByRole('button', { name: 'Dial 1' })).toHaveFocus()
   })
 
+  it('leaves the focus alone when keys typed on the bare page empty the number', async () => {
+    renderDialer({ service: fakeVoiceService() })
+    // The member had clicked a key, then clicked the page.
+    const key = screen.getByRole('button', { name: 'Dial 1' })
+    key.focus()
+    key.blur()
+    fireEvent.keyDown(window, { key: '3' })
+    fireEvent.keyDown(window, { key: 'Backspace' })
+    await settle()
+    expect(screen.queryByRole('button', { name: 'Backspace number' })).toBeNull()
+    // Enter typed next must not land on a dial key and enter its digit.
+    expect(document.activeElement).toBe(document.body)
+  })
+
   it("keeps the carrier's outcome until the next call", async () => {
     const status = vi.fn(async (): Promise<{ call: CallStatus }> => ({ call: { normalized_status: 'busy' } }))
     const { engine, fake } = engineWithFakeSdk({ start: async () => ({ call_id: 1, authorization: 'a', gateway_address: 'g' }), status })
