@@ -1,4 +1,3 @@
-/* global localStorage -- used inside the page */
 import { after, before, describe, it } from 'node:test'
 import assert from 'node:assert/strict'
 import { collectPageErrors, launchBrowser, newPage, openPreviewSession, targets } from './fixtures.mjs'
