@@ -12,7 +12,8 @@ beforeEach(() => tokenStore.set('tok-api', true))
 afterEach(() => vi.unstubAllGlobals())
 
 describe('operations', () => {
-  it.each<[string, (s: ApiServiceClient) => Promise<unknown>, string, string, unknown]>([
+  // Operations that read records get an answer they can read; the rest any JSON.
+  it.each<[string, (s: ApiServiceClient) => Promise<unknown>, string, string, unknown, unknown?]>([
     ['auth.session', (s) => s.auth.session(), 'GET', '/api/auth/me', undefined],
     ['auth.login', (s) => s.auth.login('ida', 'pw'), 'POST', '/api/auth/login', { username: 'ida', password: 'pw' }],
     [
@@ -28,23 +29,31 @@ describe('operations', () => {
     ['numbers.order', (s) => s.numbers.order('+13125550142'), 'POST', '/api/numbers/order', { phone_number: '+13125550142' }],
     ['numbers.burn', (s) => s.numbers.burn(), 'POST', '/api/numbers/burn', undefined],
     ['numbers.release', (s) => s.numbers.release(), 'POST', '/api/numbers/release', undefined],
-    ['contacts.list', (s) => s.contacts.list(), 'GET', '/api/contacts', undefined],
+    ['contacts.list', (s) => s.contacts.list(), 'GET', '/api/contacts', undefined, { contacts: [] }],
     [
       'contacts.create',
       (s) => s.contacts.create({ name: 'Orla', phone_number: '(312) 555-0142' }),
       'POST',
       '/api/contacts',
       { name: 'Orla', phone_number: '(312) 555-0142' },
+      { contact: { id: 3, name: 'Orla', phone_number: '+13125550142', created_at: '2025-06-03T10:00:00Z' } },
     ],
-    ['messages.conversations', (s) => s.messages.conversations(), 'GET', '/api/messages/conversations', undefined],
-    ['messages.conversation', (s) => s.messages.conversation('+13125550142'), 'GET', '/api/messages/conversation/%2B13125550142', undefined],
+    ['messages.conversations', (s) => s.messages.conversations(), 'GET', '/api/messages/conversations', undefined, { conversations: [] }],
+    [
+      'messages.conversation',
+      (s) => s.messages.conversation('+13125550142'),
+      'GET',
+      '/api/messages/conversation/%2B13125550142',
+      undefined,
+      { messages: [] },
+    ],
     ['messages.send', (s) => s.messages.send('+13125550142', 'Hi'), 'POST', '/api/messages/send', { to: '+13125550142', body: 'Hi' }],
     ['voice.token', (s) => s.voice.token(), 'POST', '/api/voice/token', undefined],
     ['voice.start', (s) => s.voice.start('+13125550142'), 'POST', '/api/voice/calls', { to: '+13125550142' }],
     ['voice.status', (s) => s.voice.status(42), 'GET', '/api/voice/calls/42', undefined],
     ['voice.declineIncoming', (s) => s.voice.declineIncoming('pc-1'), 'POST', '/api/voice/incoming/decline', { provider_call_id: 'pc-1' }],
     ['voice.incomingStatus', (s) => s.voice.incomingStatus('pc 1/+'), 'GET', '/api/voice/incoming/status?provider_call_id=pc%201%2F%2B', undefined],
-    ['voice.history', (s) => s.voice.history(), 'GET', '/api/voice/history', undefined],
+    ['voice.history', (s) => s.voice.history(), 'GET', '/api/voice/history', undefined, { calls: [] }],
     [
       'voice.hangup',
       (s) => s.voice.hangup({ call_id: 42, provider_call_id: null, duration_seconds: 61, remote_number: '+13125550142' }),
@@ -52,7 +61,7 @@ describe('operations', () => {
       '/api/voice/hangup',
       { call_id: 42, provider_call_id: null, duration_seconds: 61, remote_number: '+13125550142' },
     ],
-    ['voicemails.list', (s) => s.voicemails.list(), 'GET', '/api/voicemails', undefined],
+    ['voicemails.list', (s) => s.voicemails.list(), 'GET', '/api/voicemails', undefined, { voicemails: [], unread: 0 }],
     ['voicemails.markRead', (s) => s.voicemails.markRead(7), 'POST', '/api/voicemails/7/read', undefined],
     ['voicemails.remove', (s) => s.voicemails.remove(7), 'DELETE', '/api/voicemails/7', undefined],
     ['admin.updateConfig, a switch', (s) => s.admin.updateConfig('ads_enabled', true), 'PUT', '/api/admin/config', { values: { ads_enabled: true } }],
@@ -64,9 +73,9 @@ describe('operations', () => {
       { values: { call_limit_minutes: '90' } },
     ],
     ['admin.generateCodes', (s) => s.admin.generateCodes('invite'), 'POST', '/api/admin/invite-codes/generate', { count: 5 }],
-  ])('%s sends its request', async (_name, call, method, path, body) => {
-    const sent = installFakeFetch(() => jsonResponse({ ok: true }))
-    await expect(call(service)).resolves.toEqual({ ok: true })
+  ])('%s sends its request', async (_name, call, method, path, body, answer = { ok: true }) => {
+    const sent = installFakeFetch(() => jsonResponse(answer))
+    await expect(call(service)).resolves.toEqual(answer)
     expect(sent).toHaveLength(1)
     expect(sent[0]).toMatchObject({ url: `${API_ORIGIN}${path}`, method, headers: { authorization: 'Bearer tok-api' } })
     expect(sent[0].body === undefined ? undefined : JSON.parse(sent[0].body)).toEqual(body)

@@ -5,19 +5,23 @@ import type {
   AdminUser,
   AvailableNumber,
   BurnResult,
-  CallRecord,
   CallStatus,
   ConfigEntry,
-  Contact,
-  Conversation,
   IncomingCallStatus,
-  Message,
   NumberStatus,
   OutboundCallTicket,
   ProviderReadiness,
-  Voicemail,
   VoiceToken,
 } from '../records'
+import {
+  readCallRecord,
+  readContact,
+  readConversation,
+  readListMember,
+  readMessage,
+  readVoicemail,
+  UNREADABLE_ANSWER,
+} from '../recordReaders'
 import type { ApiServiceClient, SessionResult, SignInResult } from '../service'
 import { tokenStore } from '../storage'
 import { subscribeEvents } from './events'
@@ -32,6 +36,43 @@ const remove = <T>(path: string) => request<T>(path, { method: 'DELETE' })
 const post = <T>(path: string, body?: object) =>
   request<T>(path, { method: 'POST', body: body === undefined ? undefined : JSON.stringify(body) })
 const put = <T>(path: string, body: object) => request<T>(path, { method: 'PUT', body: JSON.stringify(body) })
+
+// Each record of a list is read on arrival; unreadable ones are left out.
+async function contactList() {
+  return { contacts: readListMember(await get<unknown>('/api/contacts'), 'contacts', readContact) }
+}
+
+async function createContact(name: string, phone_number: string) {
+  const body = await post<{ contact?: unknown }>('/api/contacts', { name, phone_number })
+  const contact = readContact(body.contact)
+  if (!contact) throw new Error(UNREADABLE_ANSWER)
+  return { contact }
+}
+
+async function conversationList() {
+  const body = await get<unknown>('/api/messages/conversations')
+  return { conversations: readListMember(body, 'conversations', readConversation) }
+}
+
+async function conversation(remote_number: string) {
+  const body = await get<unknown>(`/api/messages/conversation/${encodeURIComponent(remote_number)}`)
+  return { messages: readListMember(body, 'messages', readMessage) }
+}
+
+async function callHistory() {
+  return { calls: readListMember(await get<unknown>('/api/voice/history'), 'calls', readCallRecord) }
+}
+
+async function voicemailList() {
+  const body = await get<{ unread?: unknown }>('/api/voicemails')
+  const voicemails = readListMember(body, 'voicemails', readVoicemail)
+  // The count is the service's own; a missing one is counted from the list.
+  const unread =
+    typeof body.unread === 'number' && Number.isFinite(body.unread)
+      ? body.unread
+      : voicemails.filter((voicemail) => voicemail.read_at === null).length
+  return { voicemails, unread }
+}
 
 async function dashboard(): Promise<AdminDashboard> {
   // All six at once; the first failure fails the whole console.
@@ -68,13 +109,12 @@ export function createApiService({ publicPreviewEnabled }: { publicPreviewEnable
       release: () => post<BurnResult>('/api/numbers/release'),
     },
     contacts: {
-      list: () => get<{ contacts: Contact[] }>('/api/contacts'),
-      create: ({ name, phone_number }) => post<{ contact: Contact }>('/api/contacts', { name, phone_number }),
+      list: contactList,
+      create: ({ name, phone_number }) => createContact(name, phone_number),
     },
     messages: {
-      conversations: () => get<{ conversations: Conversation[] }>('/api/messages/conversations'),
-      conversation: (remote_number) =>
-        get<{ messages: Message[] }>(`/api/messages/conversation/${encodeURIComponent(remote_number)}`),
+      conversations: conversationList,
+      conversation,
       send: (to, body) => post('/api/messages/send', { to, body }),
     },
     voice: {
@@ -84,12 +124,12 @@ export function createApiService({ publicPreviewEnabled }: { publicPreviewEnable
       declineIncoming: (provider_call_id) => post('/api/voice/incoming/decline', { provider_call_id }),
       incomingStatus: (providerCallId) =>
         get<IncomingCallStatus>(`/api/voice/incoming/status?provider_call_id=${encodeURIComponent(providerCallId)}`),
-      history: () => get<{ calls: CallRecord[] }>('/api/voice/history'),
+      history: callHistory,
       hangup: ({ call_id, provider_call_id, duration_seconds, remote_number }) =>
         post('/api/voice/hangup', { call_id, provider_call_id, duration_seconds, remote_number }),
     },
     voicemails: {
-      list: () => get<{ voicemails: Voicemail[]; unread: number }>('/api/voicemails'),
+      list: voicemailList,
       markRead: (id) => post(`/api/voicemails/${id}/read`),
       remove: (id) => remove(`/api/voicemails/${id}`),
       audio: (id) => recordingUrl(id),

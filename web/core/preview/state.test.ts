@@ -75,6 +75,8 @@ describe('loading a data set that cannot be used', () => {
     ['text that is not JSON', '{"version":13,'],
     ['JSON that is not an object', '[13]'],
     ['version 13 without its lists', { version: 13, nextId: 50, user: { id: 1 }, config: {} }],
+    ['version 13 with a user without a name', { ...buildSeed(NOW, EXTRAS), user: { id: 1, username: null, is_admin: true, created_at: '' } }],
+    ['version 13 with a nextId in text', { ...buildSeed(NOW, EXTRAS), nextId: '70' }],
   ])('replaces %s with a fresh seed, written back', (_case, value) => {
     if (value !== null) store(value)
     const state = loadState(EXTRAS, NOW)
@@ -86,5 +88,23 @@ describe('loading a data set that cannot be used', () => {
     const current = { ...buildSeed(NOW, EXTRAS), burns: 40, nextId: 70 }
     store(current)
     expect(loadState(EXTRAS, new Date(2026, 0, 1))).toEqual(current)
+  })
+
+  it.each([
+    ['contacts', { name: null }],
+    ['contacts', { id: undefined }],
+    ['contacts', { phone_number: 3125550142 }],
+    ['messages', { body: null }],
+    ['messages', { timestamp: undefined }],
+    ['calls', { duration_seconds: '61' }],
+    ['numbers', { phone_number: null }],
+  ] as const)('drops a stored record of %s with %j and keeps the rest, written back', (member, change) => {
+    const seed = buildSeed(NOW, EXTRAS)
+    const list = seed[member] as unknown as Record<string, unknown>[]
+    const corrupt = { ...seed, [member]: [{ ...list[0], ...change }, ...list.slice(1)] }
+    store(corrupt)
+    const state = loadState(EXTRAS, NOW)
+    expect(state).toEqual({ ...seed, [member]: list.slice(1) })
+    expect(stored()).toEqual(state)
   })
 })

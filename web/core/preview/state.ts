@@ -1,4 +1,5 @@
 import type { PhoneNumber } from '../records'
+import { readCallRecord, readContact, readList, readMessage, readPhoneNumber, readUser } from '../recordReaders'
 import { buildSeed, SEED_LAST_ID, STATE_VERSION } from './seed'
 import type { PreviewExtras, PreviewState } from './types'
 
@@ -17,7 +18,8 @@ function isObject(value: unknown): value is Stored {
 // Every operation walks these members, so a record without them cannot be used.
 function isUsable(value: Stored): boolean {
   return (
-    isObject(value.user) &&
+    readUser(value.user) !== undefined &&
+    typeof value.nextId === 'number' &&
     isObject(value.config) &&
     ['numbers', 'contacts', 'messages', 'calls', 'inviteCodes'].every((member) => Array.isArray(value[member]))
   )
@@ -44,6 +46,27 @@ function upgrade(stored: Stored, extras: PreviewExtras): Stored {
   }
 }
 
+// The lists of records a screen shows; a record in them that cannot be read is dropped.
+const RECORD_LISTS = [
+  ['numbers', readPhoneNumber],
+  ['contacts', readContact],
+  ['messages', readMessage],
+  ['calls', readCallRecord],
+] as const
+
+/** The data set without its unreadable records, and whether any were dropped. */
+function withoutUnreadable(stored: Stored): { state: Stored; dropped: boolean } {
+  const state = { ...stored }
+  let dropped = false
+  for (const [member, read] of RECORD_LISTS) {
+    const list = listOf<unknown>(stored[member])
+    const kept = readList<unknown>(list, read)
+    if (kept.length !== list.length) dropped = true
+    state[member] = kept
+  }
+  return { state, dropped }
+}
+
 function readStoredState(): Stored | undefined {
   try {
     const parsed: unknown = JSON.parse(localStorage.getItem(PREVIEW_STATE_KEY) ?? 'null')
@@ -59,13 +82,17 @@ export function writeState(state: PreviewState): void {
 
 /**
  * The stored data set: used as it is when current, upgraded and written back when it only
- * lacks the extras, otherwise (missing, unreadable, another version) a fresh seed, written.
+ * lacks the extras, in both cases without the records in it that cannot be read; otherwise (missing, unreadable, another version) a fresh seed, written.
  */
 export function loadState(extras: PreviewExtras, now: Date): PreviewState {
   const stored = readStoredState()
-  if (stored?.version === STATE_VERSION && isUsable(stored)) return stored as unknown as PreviewState
+  if (stored?.version === STATE_VERSION && isUsable(stored)) {
+    const { state, dropped } = withoutUnreadable(stored)
+    if (dropped) writeState(state as unknown as PreviewState)
+    return state as unknown as PreviewState
+  }
   if (stored && UPGRADABLE_VERSIONS.includes(stored.version as number)) {
-    const upgraded = upgrade(stored, extras)
+    const upgraded = upgrade(withoutUnreadable(stored).state, extras)
     if (isUsable(upgraded)) {
       writeState(upgraded as unknown as PreviewState)
       return upgraded as unknown as PreviewState
