@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer), each for a bounded number of inputs and time, then the web
 # client's readers with their seeded generators. Prints, per target, the inputs tried and what
 # went wrong; exits non-zero when any target crashed, hung or drew a sanitizer report.
-#   scripts/fuzz.sh            a million inputs per host target (at most FUZZ_MAX_TIME s each)
+#   scripts/fuzz.sh            a million inputs per host target (at most FUZZ_MAX_TIME s each),
+#                              FUZZ_CLIENT_RUNS (30 000) per client generator
 #   scripts/fuzz.sh --smoke    a short run of each host target, for the test suite
 # FUZZ_BUILD: where the fuzz build lives (default build/fuzz).
 set -uo pipefail
@@ -59,7 +60,8 @@ for target in "${targets[@]}"; do
 done
 
 if [ $smoke = 0 ]; then
-  echo "== web client readers (seeded generators)"
-  (cd web && npx vitest run --reporter=dot core/fuzz) || failed=1
+  runs_client=${FUZZ_CLIENT_RUNS:-30000}
+  echo "== web client readers (seeded generators, $runs_client inputs each)"
+  (cd web && ORVANE_FUZZ_RUNS=$runs_client npx vitest run core/fuzz) || failed=1
 fi
 exit $failed
