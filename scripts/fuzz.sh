@@ -33,6 +33,11 @@ cmake --build "$build" -j "${JOBS:-2}" >/dev/null || {
   exit 1
 }
 
+# Allocation stacks are not recorded and the freed-memory quarantine is smaller: recording a
+# stack on every allocation cost three quarters of the fuzzing time. A crash input replays with
+# the full options: ASAN_OPTIONS= build/fuzz/fuzz_<target> <input>.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=0:quarantine_size_mb=16}
+
 failed=0
 printf '%-22s %12s %8s  %s\n' "host target" "inputs" "seconds" "result"
 for target in "${targets[@]}"; do
