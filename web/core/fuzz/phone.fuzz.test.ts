@@ -21,6 +21,13 @@ describe('phone readers under generated text', () => {
     reportInputs('phone readers, North American numbers', FUZZ_RUNS)
   })
 
+  it('keeps the canonical form of a number found among other characters', () => {
+    // Found by the generator: the digits alone are a valid number in another form.
+    const canonical = normalizePhoneNumber('+113.x+107+86;1 +')
+    expect(canonical).toBe('+13107861')
+    expect(normalizePhoneNumber(canonical)).toBe(canonical)
+  })
+
   it('never throw, and a canonical number stays canonical', () => {
     const random = seededRandom(FUZZ_SEED + 5)
     for (let run = 0; run < FUZZ_RUNS; run++) {
