@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: all deps web configure host run test bench clean
+.PHONY: all deps web configure host run test bench fuzz clean
 
 all: host
 
@@ -33,6 +33,12 @@ run: configure
 
 bench: host
 	BUILD=$(BUILD) bash scripts/bench.sh
+
+# The parsers of outside input under libFuzzer (a million inputs per host target) and the web
+# client's readers under their seeded generators; prints inputs tried and crashes per target.
+FUZZ_BUILD ?= $(BUILD)/fuzz
+fuzz: deps
+	FUZZ_BUILD=$(abspath $(FUZZ_BUILD)) bash scripts/fuzz.sh
 
 clean:
 	rm -rf $(BUILD) web/dist web/dist-*

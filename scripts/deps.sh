@@ -11,6 +11,8 @@ debian_packages=(
   libx11-dev
   chromium xvfb xauth dbus dbus-x11 at-spi2-core fonts-dejavu-core
   brotli procps x11-utils
+  # Fuzzing the host's parsers: clang with libFuzzer and the sanitizer runtimes.
+  clang libclang-rt-14-dev
   # The Windows build of the portable core and its unit tests under Wine (64-bit Wine only,
   # so no i386 architecture is needed); GoogleTest's sources are built for Windows.
   g++-mingw-w64-x86-64-posix wine wine64 googletest

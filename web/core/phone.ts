@@ -21,7 +21,12 @@ export function normalizePhoneNumber(value: unknown = ''): string {
   const digits = trimmed.replace(/\D/g, '')
   if (digits.length === 10) return `+1${digits}`
   if (digits.length === 11 && digits.startsWith('1')) return `+${digits}`
-  if (trimmed.startsWith('+')) return `+${digits}`
+  // Read again: the digits alone may form a number the text around them hid ("+1 13.x107"), and
+  // a canonical number must come back unchanged when it is normalised again.
+  if (trimmed.startsWith('+')) {
+    const plain = parsePhoneNumberFromString(`+${digits}`)
+    return plain?.isValid() ? plain.number : `+${digits}`
+  }
   return trimmed
 }
 

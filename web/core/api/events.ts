@@ -1,6 +1,7 @@
 import { API_ORIGIN } from '../config'
 import type { ServerEvent } from '../records'
 import { tokenStore } from '../storage'
+import { createEventFramer } from './eventFramer'
 import { bearer, discardBody, isSuccess } from './request'
 import { transport } from './transport'
 
@@ -9,14 +10,6 @@ export const RECONNECT_FACTOR = 1.8
 export const MAX_RECONNECT_DELAY = 15_000
 
 type Handler = (event: ServerEvent) => void
-
-/** The JSON of a record's first "data: " line; records without one carry no event. */
-function recordData(record: string): string | undefined {
-  return record
-    .split('\n')
-    .find((line) => line.startsWith('data: '))
-    ?.slice('data: '.length)
-}
 
 /**
  * Follows the server's event stream for as long as the subscription lasts. Failures never reach
@@ -50,20 +43,13 @@ export function subscribeEvents(handler: Handler): () => void {
     const close = () => void reader.cancel().catch(() => {})
     abort.signal.addEventListener('abort', close, { once: true })
     if (abort.signal.aborted) close()
-    const decoder = new TextDecoder()
     // A record cut off by a lost connection is dropped with it, never glued to the next one.
-    let buffer = ''
+    const framer = createEventFramer()
     try {
       for (;;) {
         const { value, done } = await reader.read()
         if (done || abort.signal.aborted) break
-        buffer += decoder.decode(value, { stream: true })
-        const records = buffer.split('\n\n')
-        buffer = records.pop() ?? ''
-        for (const record of records) {
-          const data = recordData(record)
-          if (data !== undefined) handler(JSON.parse(data) as ServerEvent)
-        }
+        for (const data of framer.push(value)) handler(JSON.parse(data) as ServerEvent)
       }
     } finally {
       abort.signal.removeEventListener('abort', close)
