@@ -113,9 +113,14 @@ describe('a page open across a release', () => {
     const { page, errors } = state
     const scripts = []
     page.on('request', (request) => request.resourceType() === 'script' && scripts.push(new URL(request.url()).pathname))
+    // The screens are preloaded once a signed-in screen is up; the dialer's is in the page
+    // before the release, the provider's SDK is not.
+    const dialerScreen = page.waitForResponse((response) => /\/assets\/DialerScreen-[^/]+\.js$/.test(response.url()))
     await page.goto(`${state.server.url}/messages`)
     await page.getByRole('navigation', { name: 'Primary' }).getByRole('link', { name: 'Call' }).waitFor()
-    assert.deepEqual(scripts, ['/assets/app.js'])
+    await dialerScreen
+    assert.equal(scripts[0], '/assets/app.js')
+    assert.deepEqual(scripts.filter((path) => /\/index\.esm-/.test(path)), [])
 
     await releaseChangedClient(state.root)
     await page.getByRole('navigation', { name: 'Primary' }).getByRole('link', { name: 'Call' }).click()

@@ -47,8 +47,8 @@ describe('static host rules of the build', () => {
 
   it('names app.js and app.css with one shared build token', async () => {
     const html = await readFile(join(targets.previewDist, 'index.html'), 'utf8')
-    const script = /<script type="module" crossorigin src="\/assets\/app\.js\?v=([a-z0-9]+)"><\/script>/.exec(html)
-    const style = /<link rel="stylesheet" crossorigin href="\/assets\/app\.css\?v=([a-z0-9]+)">/.exec(html)
+    const script = /<script type="module" crossorigin src="\/assets\/app\.js\?v=([\w-]+)"><\/script>/.exec(html)
+    const style = /<link rel="stylesheet" crossorigin href="\/assets\/app\.css\?v=([\w-]+)">/.exec(html)
     assert.ok(script && style, html)
     assert.equal(script[1], style[1])
   })

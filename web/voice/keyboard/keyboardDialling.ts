@@ -48,10 +48,22 @@ export function isInsideDialog(target: EventTarget | null): boolean {
   return target instanceof Element && target.closest('[role="dialog"], [role="alertdialog"]') !== null
 }
 
-/** Enter on a focused control activates that control; only the dial pad's keys give Enter to the call. */
+/**
+ * Enter on a focused control activates that control. A dial pad key last pressed with the pointer
+ * gives Enter to the call instead, so that it does not enter its digit again; one reached by
+ * keyboard (it shows its focus ring) is pressed by Enter like any other button.
+ */
 export function enterBelongsToControl(target: EventTarget | null): boolean {
   if (!(target instanceof Element)) return false
   const control = target.closest('button, a[href], [role="button"], [role="link"], [role="menuitem"], [role="checkbox"], [role="switch"]')
   if (!control) return false
-  return control.closest('[role="group"][aria-label="Dial pad"]') === null
+  return control.closest('[role="group"][aria-label="Dial pad"]') === null || showsKeyboardFocus(control)
+}
+
+function showsKeyboardFocus(element: Element): boolean {
+  try {
+    return element.matches(':focus-visible')
+  } catch {
+    return false
+  }
 }
