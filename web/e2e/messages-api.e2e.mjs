@@ -51,8 +51,18 @@ describe('messages and contacts against the service', () => {
     await fake.waitForRequest((r) => r.method === 'GET' && r.path === '/api/events')
 
     await fake.seed({ contacts: [{ username: 'river', name: 'Corner Bakery', phone_number: STRANGER }] })
-    await fake.event({ type: 'contact.created' })
-    await page.locator('.orv-thread > header').getByRole('heading', { name: 'Corner Bakery' }).waitFor()
+    // The stream's request can reach the fake service a moment before the service counts the
+    // stream as open: an event sent in that moment reaches nobody, so it is sent again.
+    const heading = page.locator('.orv-thread > header').getByRole('heading', { name: 'Corner Bakery' })
+    for (let attempt = 1; ; attempt += 1) {
+      await fake.event({ type: 'contact.created' })
+      try {
+        await heading.waitFor({ timeout: 3000 })
+        break
+      } catch (error) {
+        if (attempt === 5) throw error
+      }
+    }
     await list().getByRole('button', { name: /Corner Bakery/ }).waitFor()
     assert.equal(await page.getByText('Unnamed number').count(), 0)
   })
