@@ -4,6 +4,7 @@ import { Contact as ContactIcon, Phone, TriangleAlert, UserPlus } from 'lucide-r
 import { contactInitials, formatPhoneNumber } from '../core/phone'
 import type { Contact } from '../core/records'
 import { useShell } from '../core/shell/context'
+import { ChunkBoundary } from '../core/shell/ChunkBoundary'
 import { lazyScreen } from '../core/shell/lazyScreen'
 import { groupContacts } from './contactsGroups'
 import { useListScrollMemory } from './contactsListScroll'
@@ -71,9 +72,11 @@ export function ContactsScreen() {
       )}
 
       {everAdded && (
-        <Suspense fallback={null}>
-          <AddContact.Screen open={adding} onOpenChange={setAdding} />
-        </Suspense>
+        <ChunkBoundary>
+          <Suspense fallback={null}>
+            <AddContact.Screen open={adding} onOpenChange={setAdding} />
+          </Suspense>
+        </ChunkBoundary>
       )}
     </section>
   )

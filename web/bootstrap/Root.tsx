@@ -1,5 +1,6 @@
 import { Suspense } from 'react'
 import { AppShell } from '../core/shell/AppShell'
+import { ChunkBoundary } from '../core/shell/ChunkBoundary'
 import { lazyScreen } from '../core/shell/lazyScreen'
 import { isInsideHost } from '../core/host/detect'
 
@@ -10,9 +11,11 @@ const CallControl = lazyScreen(() => import('../callcontrol/CallControlPage'), (
 export function Root() {
   const callSurface = new URLSearchParams(window.location.search).get('call_surface') === '1'
   return isInsideHost() && callSurface ? (
-    <Suspense fallback={null}>
-      <CallControl.Screen />
-    </Suspense>
+    <ChunkBoundary>
+      <Suspense fallback={null}>
+        <CallControl.Screen />
+      </Suspense>
+    </ChunkBoundary>
   ) : (
     <AppShell />
   )

@@ -16,6 +16,12 @@ describe('loadChunk', () => {
     expect((error as Error).message).toBe(CHUNK_GONE_MESSAGE)
   })
 
+  it('turns a style sheet the bundler could not preload into the reload message', async () => {
+    const error = await loadChunk(() => Promise.reject(new Error('Unable to preload CSS for /assets/MessagesScreen-old.css'))).catch((e: unknown) => e)
+    expect(error).toBeInstanceOf(ChunkGoneError)
+    expect((error as Error).message).toBe(CHUNK_GONE_MESSAGE)
+  })
+
   it('passes any other failure on unchanged', async () => {
     const failure = new Error('SDK refused the options')
     await expect(loadChunk(() => Promise.reject(failure))).rejects.toBe(failure)

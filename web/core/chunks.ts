@@ -14,14 +14,15 @@ export class ChunkGoneError extends Error {
 
 /**
  * Runs a dynamic import. A module that cannot be fetched (browsers reject with a TypeError such
- * as "Failed to fetch dynamically imported module") becomes a ChunkGoneError, whose message the
- * screens can show as it is.
+ * as "Failed to fetch dynamically imported module"), or the style sheet that comes with it (the
+ * bundler's loader rejects with "Unable to preload CSS for …"), becomes a ChunkGoneError, whose
+ * message the screens can show as it is.
  */
 export async function loadChunk<T>(load: () => Promise<T>): Promise<T> {
   try {
     return await load()
   } catch (error) {
-    if (error instanceof TypeError) throw new ChunkGoneError()
+    if (error instanceof TypeError || (error instanceof Error && error.message.startsWith('Unable to preload CSS'))) throw new ChunkGoneError()
     throw error
   }
 }

@@ -109,19 +109,17 @@ describe('a page open across a release', () => {
     assert.deepEqual(errors, [])
   })
 
-  // Held back: since screens are preloaded in the background, a preload that meets the swapped build
-  // can replace the frame with the reload offer before the dialer is opened, and the journey then
-  // times out in about half of its runs. To be rewritten to follow whichever path reports the gone chunk.
-  it('says the page is out of date and offers a reload when the SDK chunk is gone, and calling works after it', { skip: 'flaky since screens are preloaded' }, async () => {
+  it('says the page is out of date and offers a reload when the SDK chunk is gone, and calling works after it', async () => {
     const { page, errors } = state
     const scripts = []
     page.on('request', (request) => request.resourceType() === 'script' && scripts.push(new URL(request.url()).pathname))
     // The screens are preloaded once a signed-in screen is up; the dialer's is in the page
     // before the release, the provider's SDK is not.
-    const dialerScreen = page.waitForResponse((response) => /\/assets\/DialerScreen-[^/]+\.js$/.test(response.url()))
+    const dialerScreen = page.waitForResponse((response) => /\/assets\/DialerScreen-[^/]+\.js/.test(response.url()))
     await page.goto(`${state.server.url}/messages`)
     await page.getByRole('navigation', { name: 'Primary' }).getByRole('link', { name: 'Call' }).waitFor()
-    await dialerScreen
+    // The same import the preload made settles once the dialer's code and all it needs are in.
+    await page.evaluate((url) => import(url).then(() => undefined), (await dialerScreen).url())
     assert.equal(scripts[0], '/assets/app.js')
     assert.deepEqual(scripts.filter((path) => /\/index\.esm-/.test(path)), [])
 
@@ -135,6 +133,36 @@ describe('a page open across a release', () => {
     await alert.getByRole('button', { name: 'Reload' }).click()
     await page.waitForResponse((response) => /\/assets\/index\.esm-[^/]+n\.js$/.test(response.url()) && response.ok())
     await enableCallingReachesTheRelay(page)
+    assert.deepEqual(errors, [])
+  })
+
+  it('offers a reload in place of a screen whose code is gone, while the rest of the page goes on', async () => {
+    const { page, errors } = state
+    const nav = page.getByRole('navigation', { name: 'Primary' })
+    // The preload of the screens is held until the release is in place, so it meets the new build.
+    const held = []
+    let released = false
+    await page.route(/\/assets\/(?!app\.)[^/?]+\.(js|css)(\?|$)/, (route) => (released ? route.continue() : held.push(route)))
+    await page.goto(`${state.server.url}/contacts`)
+    await page.getByRole('heading', { name: 'Contacts' }).waitFor()
+    await releaseChangedClient(state.root)
+    released = true
+    await Promise.all(held.map((route) => route.continue()))
+
+    // Messages brings a style sheet of its own as well as its code.
+    for (const [tab, path] of [['Messages', '/messages'], ['Call', '/dialer']]) {
+      await nav.getByRole('link', { name: tab }).click()
+      await page.waitForURL((url) => url.pathname === path)
+      await page.getByRole('alert').filter({ hasText: GONE }).waitFor()
+      assert.doesNotMatch(await page.locator('body').innerText(), /dynamically imported module|Failed to fetch|Unable to preload|crashed/)
+      await nav.getByRole('link', { name: 'Contacts' }).click()
+      await page.getByRole('heading', { name: 'Contacts' }).waitFor()
+      assert.equal(await page.getByText(GONE).count(), 0)
+    }
+
+    await nav.getByRole('link', { name: 'Call' }).click()
+    await page.getByRole('alert').filter({ hasText: GONE }).getByRole('button', { name: 'Reload' }).click()
+    await page.getByRole('button', { name: 'Enable calling' }).waitFor()
     assert.deepEqual(errors, [])
   })
 })

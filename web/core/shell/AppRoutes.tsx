@@ -1,6 +1,7 @@
 import { Suspense, useEffect } from 'react'
-import { Navigate, Outlet, Route, Routes, useSearchParams } from 'react-router'
+import { Navigate, Outlet, Route, Routes, useLocation, useSearchParams } from 'react-router'
 import { ContactsScreen } from '../../account/ContactsScreen'
+import { ChunkBoundary } from './ChunkBoundary'
 import { useSession } from './context'
 import { Frame } from './Frame'
 import { lazyScreen } from './lazyScreen'
@@ -56,11 +57,14 @@ function Guarded() {
 
 function SignedIn() {
   usePreloadedScreens()
+  const { pathname } = useLocation()
   return (
     <Frame>
-      <Suspense fallback={null}>
-        <Outlet />
-      </Suspense>
+      <ChunkBoundary resetKey={pathname}>
+        <Suspense fallback={null}>
+          <Outlet />
+        </Suspense>
+      </ChunkBoundary>
     </Frame>
   )
 }

@@ -1,4 +1,5 @@
 import { createElement, lazy, useState, type ComponentType } from 'react'
+import { loadChunk } from '../chunks'
 
 export interface LazyScreen<P extends object> {
   /** The screen: its code loads the first time it is shown. */
@@ -10,13 +11,14 @@ export interface LazyScreen<P extends object> {
 /**
  * A screen (or a dialog) whose code is a chunk of its own, so the first screen does not wait
  * for what it does not show. Once the code is there (shown before, or preloaded), it renders at
- * once instead of passing through the Suspense fallback.
+ * once instead of passing through the Suspense fallback. Code the server no longer has fails as a
+ * ChunkGoneError, which a ChunkBoundary above turns into a reload offer.
  */
 export function lazyScreen<M, P extends object = object>(load: () => Promise<M>, pick: (module: M) => ComponentType<P>): LazyScreen<P> {
   let loaded: ComponentType<P> | undefined
   let pending: Promise<void> | undefined
   const preload = () =>
-    (pending ??= load().then(
+    (pending ??= loadChunk(load).then(
       (module) => {
         loaded = pick(module)
       },
