@@ -2,15 +2,13 @@
 // it, so the client it shows may be days older than the files the server has now.
 import { after, afterEach, before, beforeEach, describe, it } from 'node:test'
 import assert from 'node:assert/strict'
-import { spawn } from 'node:child_process'
 import { cp, mkdtemp, readdir, readFile, rename, rm, writeFile } from 'node:fs/promises'
 import { tmpdir } from 'node:os'
-import { dirname, join } from 'node:path'
-import { fileURLToPath } from 'node:url'
+import { join } from 'node:path'
 import { collectPageErrors, fake, launchBrowser, seedStorage, targets } from './fixtures.mjs'
+import { buildClient } from './build-client.mjs'
 import { startStaticServer } from './static-server.mjs'
 
-const webDir = dirname(dirname(fileURLToPath(import.meta.url)))
 const GONE = 'This part of Orvane could not be loaded. Orvane may have been updated since this page opened: reload to continue.'
 
 async function lazyChunks(root) {
@@ -34,24 +32,11 @@ async function releaseChangedClient(root) {
   }
 }
 
-function build(outDir, env) {
-  return new Promise((resolve, reject) => {
-    const vite = join(webDir, 'node_modules', 'vite', 'bin', 'vite.js')
-    const child = spawn(process.execPath, [vite, 'build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'error'], {
-      cwd: webDir,
-      env: { ...process.env, ...env },
-      stdio: ['ignore', 'inherit', 'inherit'],
-    })
-    child.on('error', reject)
-    child.on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`vite build exited with ${code}`))))
-  })
-}
-
 describe('a build of unchanged content', () => {
   it('gives every file the name and the build token of the last build', async () => {
     const outDir = await mkdtemp(join(tmpdir(), 'orv-rebuild-'))
     try {
-      await build(outDir, { VITE_API_ORIGIN: targets.fake })
+      await buildClient(outDir, { VITE_API_ORIGIN: targets.fake })
       assert.deepEqual(await readdir(join(outDir, 'assets')), await readdir(join(targets.apiDist, 'assets')))
       assert.equal(await readFile(join(outDir, 'index.html'), 'utf8'), await readFile(join(targets.apiDist, 'index.html'), 'utf8'))
       assert.ok((await lazyChunks(outDir)).some((name) => name.startsWith('index.esm-')), 'the voice SDK is a chunk of its own')

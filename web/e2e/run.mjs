@@ -3,13 +3,13 @@
 // service, runs every e2e/*.e2e.mjs file in Chromium, and stops everything it started.
 //
 //   node e2e/run.mjs [name-fragment ...]   only the files whose name contains a fragment
-import { spawn } from 'node:child_process'
 import { readdir } from 'node:fs/promises'
 import { dirname, join } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { run } from 'node:test'
 import { spec } from 'node:test/reporters'
 import { startFakeService } from './fake-service/server.mjs'
+import { buildClient } from './build-client.mjs'
 import { startStaticServer } from './static-server.mjs'
 
 const e2eDir = dirname(fileURLToPath(import.meta.url))
@@ -23,19 +23,6 @@ const watchdog = setTimeout(() => {
   process.exit(1)
 }, 30 * 60_000)
 watchdog.unref()
-
-function build(outDir, env) {
-  return new Promise((resolve, reject) => {
-    const vite = join(webDir, 'node_modules', 'vite', 'bin', 'vite.js')
-    const child = spawn(process.execPath, [vite, 'build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'error'], {
-      cwd: webDir,
-      env: { ...process.env, ...env },
-      stdio: ['ignore', 'inherit', 'inherit'],
-    })
-    child.on('error', reject)
-    child.on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`vite build for ${outDir} exited with ${code}`))))
-  })
-}
 
 async function testFiles(fragments) {
   const names = (await readdir(e2eDir)).filter((name) => name.endsWith('.e2e.mjs')).sort()
@@ -53,8 +40,8 @@ try {
   const fake = await startFakeService()
   started.push(fake)
   console.log('e2e: building the default client and the API-mode client')
-  await build(previewDist, {})
-  await build(apiDist, { VITE_API_ORIGIN: fake.url })
+  await buildClient(previewDist, {})
+  await buildClient(apiDist, { VITE_API_ORIGIN: fake.url })
 
   const previewHost = await startStaticServer({ root: previewDist })
   started.push(previewHost)
