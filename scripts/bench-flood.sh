@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Desktop host figure for `make bench`: the worst IPC round trip of the main window's page while
-# a frame of another origin inside it floods the host with forged 27 MB calls. Figures only.
+# a page of another origin tries to flood the host with forged 27 MB calls, and how many of those
+# reached the host. Figures only.
 #   bash scripts/bench-flood.sh      (needs `make host`)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +25,7 @@ if ! XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" timeout 180 "$probe
   echo "bench-flood: the probe failed: $(tail -1 "$work/err")" >&4
   exit 1
 fi
-read -r _ worst median calls answered < <(grep -m1 '^flood ' "$work/out")
-awk -v worst="$worst" -v median="$median" -v calls="$calls" -v answered="$answered" 'BEGIN {
-  printf "host: main-page IPC round trip while a foreign frame floods: worst %.1f ms, median %.1f ms (%d calls; %d forged 27 MB calls refused meanwhile)\n",
-    worst, median, calls, answered }' >&3
+read -r _ worst median calls tried answered < <(grep -m1 '^flood ' "$work/out")
+awk -v worst="$worst" -v median="$median" -v calls="$calls" -v tried="$tried" -v answered="$answered" 'BEGIN {
+  printf "host: main-page IPC round trip while a foreign page floods: worst %.1f ms, median %.1f ms (%d calls; %d forged 27 MB calls tried meanwhile, %d of them reached the host)\n",
+    worst, median, calls, tried, answered }' >&3

@@ -28,7 +28,18 @@ using testing::HttpReply;
 using testing::LoopbackServer;
 using testing::pump_until;
 
+// What a frame of another origin inside a permitted page finds of the host, told to its parent.
+constexpr const char* kFrameProbe = R"(<!doctype html><html><body><script>
+const handlers = window.webkit && window.webkit.messageHandlers;
+let topDocument = 'reachable';
+try { void top.document.title; } catch (e) { topDocument = 'blocked'; }
+parent.postMessage({ channel: typeof (handlers && handlers.orvane), bridge: typeof window.__ORVANE_IPC__,
+  topDocument }, '*');
+</script></body></html>)";
+
 HttpReply app_page(const HttpExchange& exchange) {
+  if (exchange.target == "/frame-probe")
+    return HttpReply{200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, {kFrameProbe}};
   const std::string title =
       exchange.target.starts_with("/?call_surface=1") ? "call control" : "app";
   return HttpReply{
@@ -287,7 +298,20 @@ TEST(Permissions, RefuseEveryCommandToAPageAtAnotherOrigin) {
   ASSERT_TRUE(pages().loaded("main", foreign));
   EXPECT_EQ(pages().value("main", "return typeof window.__ORVANE_IPC__;"), "undefined");
 
-  // The page goes straight to the message channel, even with the run's token in hand.
+  // Nothing in the page's world reaches the host: there is no message channel, and no relay
+  // takes a call handed over as the bridge hands them.
+  EXPECT_EQ(pages().value("main",
+                          "const h = window.webkit && window.webkit.messageHandlers;"
+                          "return typeof (h && h.orvane);"),
+            "undefined");
+  EXPECT_EQ(pages().value("main",
+                          "return document.dispatchEvent(new CustomEvent('orvane-ipc-call', "
+                          "{detail: '1\\n{\"cmd\":\"window_show\",\"args\":{}}', "
+                          "cancelable: true}));"),
+            true);
+
+  // Code that got into the relay's world anyway goes straight to the message channel, even with
+  // the run's token in hand: the host checks the sender's origin itself.
   const Json answers =
       pages().value("main",
                     "const out = []; const channel = window.webkit.messageHandlers.orvane;"
@@ -299,7 +323,8 @@ TEST(Permissions, RefuseEveryCommandToAPageAtAnotherOrigin) {
                         "]) {"
                         "    out.push(JSON.parse(await channel.postMessage(JSON.stringify({token, "
                         "cmd, args})))); } }"
-                        "return out;");
+                        "return out;",
+                    runtime::gtk::GtkRuntime::bridge_world());
   ASSERT_EQ(answers.size(), 2 * app::permitted_commands().size());
   for (std::size_t i = 0; i < answers.size(); ++i) {
     ASSERT_TRUE(answers[i].contains("err")) << answers[i];
@@ -312,6 +337,23 @@ TEST(Permissions, RefuseEveryCommandToAPageAtAnotherOrigin) {
   ASSERT_TRUE(
       pages().eval("main", "location.href = '" + host->app->origin() + "/'; return null;").ok());
   ASSERT_TRUE(pages().loaded("main", host->app->origin() + "/"));
+}
+
+TEST(Permissions, GiveAFrameOfAnotherOriginInsideThePageNoWayToTheHost) {
+  ASSERT_TRUE(pages().loaded("main", host->app->origin() + "/"));
+  const Json found = pages().value(
+      "main",
+      "const report = new Promise((resolve) => window.addEventListener('message', "
+      "(event) => resolve(event.data), { once: true }));"
+      "const frame = document.createElement('iframe');"
+      "frame.src = " +
+          Json(host->foreign_page->origin() + "/frame-probe").dump() +
+          ";"
+          "document.body.append(frame);"
+          "return await report;");
+  EXPECT_EQ(found, Json({{"channel", "undefined"},
+                         {"bridge", "undefined"},
+                         {"topDocument", "blocked"}}));
 }
 
 TEST(Permissions, RefuseEveryCommandToAWindowWithAnotherLabel) {

@@ -1,9 +1,9 @@
-// orvane_flood_probe: how long the main window's page waits for its IPC calls while a frame from
-// another origin floods the host's message channel with forged 27 MB calls (the frame has no
-// bridge token). The frame sits in a second window: a frame inside the main page would share the
-// page's web process and script thread, and the figure would then time that thread, not the
-// host's. The host starts as the program does, on loopback servers. Prints
-//   flood <worst ms> <median ms> <calls measured> <forged calls answered meanwhile>
+// orvane_flood_probe: how long the main window's page waits for its IPC calls while a page of
+// another origin tries to flood the host's message channel with forged 27 MB calls (it has
+// neither the channel nor the bridge token). That page sits in a second window: a frame inside
+// the main page would share the page's web process and script thread, and the figure would then
+// time that thread, not the host's. The host starts as the program does, on loopback servers. Prints
+//   flood <worst ms> <median ms> <calls measured> <forged calls tried> <of those, answered>
 // and ends by itself; status 1 with a line on standard error when it could not measure.
 #include <chrono>
 #include <iostream>
@@ -25,18 +25,27 @@ using orvane::testing::HttpReply;
 using orvane::testing::LoopbackServer;
 using orvane::testing::pump_until;
 
-// Several forged calls in flight at once, each answered before the next is sent; the frame
-// tells its parent how many the host has answered.
+// Several forged calls in flight at once, each sent once the last has settled, by every way a
+// page of another origin has: the host's message channel if its world has one, and the calls the
+// bridge hands to the host's relay. The page's title counts calls tried and calls the host
+// answered.
 constexpr const char* kFloodPage = R"(<!doctype html><html><body><script>
 const forged = '{"token":"forged","cmd":"event_emit","args":{"event":"x","payload":"' +
   'x'.repeat(27 * 1024 * 1024) + '"}}';
-const channel = window.webkit.messageHandlers.orvane;
+const handlers = window.webkit && window.webkit.messageHandlers;
+const channel = handlers && handlers.orvane;
+let tried = 0;
 let answered = 0;
 async function flood() {
   for (;;) {
-    try { await channel.postMessage(forged); } catch (e) {}
-    answered += 1;
-    document.title = String(answered);
+    tried += 1;
+    if (channel) {
+      try { await channel.postMessage(forged); answered += 1; } catch (e) {}
+    } else {
+      document.dispatchEvent(new CustomEvent('orvane-ipc-call', { detail: '1\n' + forged, cancelable: true }));
+      await new Promise((r) => setTimeout(r, 0));
+    }
+    document.title = tried + ' ' + answered;
   }
 }
 for (let i = 0; i < 3; i += 1) flood();
@@ -108,18 +117,23 @@ int main() {
   flooding.inner_size = {300, 200};
   auto created = host.create_window(flooding);
   if (!created) return give_up(created.error().message);
-  // How many forged calls the host has answered so far, as the flooding page counts them.
-  const auto answered = [&] {
-    auto count = evaluate("return Number(document.title) || 0;", std::chrono::seconds(30), "flood");
-    return count && count->is_number() ? count->get<int>() : 0;
+  // How many forged calls the flooding page has tried and the host has answered so far.
+  const auto counts = [&] {
+    auto title = evaluate("return document.title.split(' ').map(Number);", std::chrono::seconds(30),
+                          "flood");
+    return title && title->is_array() && title->size() == 2
+               ? std::pair{(*title)[0].get<int>(), (*title)[1].get<int>()}
+               : std::pair{0, 0};
   };
-  if (!pump_until([&] { return answered() >= 1; }, std::chrono::seconds(60)))
-    return give_up("the flooding frame got no answer");
-  const int before = answered();
+  if (!pump_until([&] { return counts().first >= 1; }, std::chrono::seconds(60)))
+    return give_up("the flooding page did not start");
+  const auto before = counts();
   std::optional<Result<Json>> answer = evaluate(kMeasure, std::chrono::seconds(90));
   if (!*answer) return give_up(answer->error().message);
   const Json& figures = **answer;
+  const auto after = counts();
   std::cout << "flood " << figures["worst"].get<double>() << " " << figures["median"].get<double>()
-            << " " << figures["calls"] << " " << answered() - before << std::endl;
+            << " " << figures["calls"] << " " << after.first - before.first << " "
+            << after.second - before.second << std::endl;
   return 0;
 }

@@ -1,27 +1,58 @@
-// Injected by the host at document start into the top frame of permitted pages. It defines
-// window.__ORVANE_IPC__, the only way the page reaches the host. The host fills in the token,
-// which proves to it that a call came through this script, and the origins the script may
-// run on (the script's own check; the host checks the sender again on every call).
+// Injected by the host at document start into the top frame of permitted pages, in the page's
+// own world. It defines window.__ORVANE_IPC__, the only way the page reaches the host: calls go
+// as DOM events to the relay in the host's script world, which alone holds the message channel
+// (see relay.js). The host fills in the origins the script may run on (the script's own check;
+// the host checks the sender again on every call).
 (() => {
   'use strict';
   const origins = __ORVANE_ORIGINS__;
   if (window !== window.top || !origins.includes(window.location.origin)) return;
-  const handlers = window.webkit && window.webkit.messageHandlers;
-  const channel = handlers && handlers.orvane;
-  if (!channel) return;
 
   // Taken now, before any page script runs, so that later replacements see nothing.
-  const post = channel.postMessage.bind(channel);
+  const dispatch = EventTarget.prototype.dispatchEvent.bind(document);
+  const listen = EventTarget.prototype.addEventListener.bind(document);
+  const Custom = CustomEvent;
+  const apply = Reflect.apply;
+  const indexOf = String.prototype.indexOf;
+  const slice = String.prototype.slice;
+  const charAt = String.prototype.charAt;
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const decodeBase64 = window.atob.bind(window);
   const later = window.setTimeout.bind(window);
-  const token = __ORVANE_TOKEN__;
-  // The host refuses longer calls; refusing them here spares it the copy.
+  // The host refuses longer calls; refusing them here spares the copies on the way.
   const maxMessage = __ORVANE_MAX_MESSAGE__;
-  // No prototype: event delivery looks callbacks up without methods the page can replace.
+  // No prototype: answers and event delivery look entries up without methods the page can replace.
   const callbacks = Object.create(null);
+  const waiting = Object.create(null);
   let nextCallback = 1;
+  let nextCall = 1;
+
+  listen('orvane-ipc-answer', (event) => {
+    const detail = event.detail;
+    if (typeof detail !== 'string') return;
+    const cut = apply(indexOf, detail, ['\n']);
+    const id = apply(slice, detail, [0, cut]);
+    const call = waiting[id];
+    if (cut <= 0 || !call) return;
+    delete waiting[id];
+    const text = apply(slice, detail, [cut + 2]);
+    if (apply(charAt, detail, [cut + 1]) === '=') call.resolve(text);
+    else call.reject(text);
+  });
+
+  // Hands a call to the relay; settles with the host's answer text.
+  const post = (message) =>
+    new Promise((resolve, reject) => {
+      const id = String(nextCall);
+      nextCall += 1;
+      waiting[id] = { resolve, reject };
+      const taken = !dispatch(new Custom('orvane-ipc-call', { detail: id + '\n' + message, cancelable: true }));
+      if (!taken) {
+        delete waiting[id];
+        reject('the host did not take the call');
+      }
+    });
 
   const decode = (text) => {
     const envelope = parse(text);
@@ -40,14 +71,12 @@
     invoke(command, args) {
       let message;
       try {
-        message = stringify({ token, cmd: command, args: args === undefined ? {} : args });
+        message = stringify({ cmd: command, args: args === undefined ? {} : args });
       } catch (error) {
         return Promise.reject(String(error));
       }
       if (message.length > maxMessage) return Promise.reject('ipc message is too large');
-      return post(message).then(decode, (error) => {
-        throw (error && error.message) || String(error);
-      });
+      return post(message).then(decode);
     },
     // Keeps a function for the host to call back (event delivery); answers its id.
     callback(fn) {

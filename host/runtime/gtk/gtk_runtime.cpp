@@ -14,6 +14,8 @@ namespace orvane::runtime::gtk {
 namespace {
 
 constexpr const char* kChannel = "orvane";
+// The script world that alone holds the channel; page scripts and frames never run in it.
+constexpr const char* kBridgeWorld = "orvane-bridge";
 constexpr const char* kLocalScheme = "orvane";
 constexpr const char* kLocalHost = "localhost";
 
@@ -78,6 +80,7 @@ GtkWebWindow::GtkWebWindow(GtkRuntime& runtime, const WindowSettings& settings, 
       page_(first_page),
       always_on_top_(settings.always_on_top) {
   const GCharPtr script_text(g_strdup(runtime.bridge_script_.c_str()));
+  const GCharPtr relay_text(g_strdup(runtime.relay_script_.c_str()));
   std::vector<std::string> allow;  // WebKit's patterns ignore ports; the script checks them itself
   allow.reserve(runtime.settings_.permissions.origins.size());
   for (const UrlPattern& origin : runtime.settings_.permissions.origins) {
@@ -91,10 +94,16 @@ GtkWebWindow::GtkWebWindow(GtkRuntime& runtime, const WindowSettings& settings, 
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list.data(), nullptr);
   webkit_user_content_manager_add_script(content_.get(), script);
   webkit_user_script_unref(script);
+  WebKitUserScript* relay = webkit_user_script_new_for_world(
+      relay_text.get(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, allow_list.data(), nullptr);
+  webkit_user_content_manager_add_script(content_.get(), relay);
+  webkit_user_script_unref(relay);
   g_signal_connect(content_.get(), "script-message-with-reply-received::orvane",
                    G_CALLBACK(&GtkWebWindow::on_message), this);
+  // Registered in the bridge's world only: no page or frame, whatever its origin, can post to it.
   webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), kChannel,
-                                                                         nullptr);
+                                                                         kBridgeWorld);
 
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, settings.title.c_str());
@@ -131,7 +140,8 @@ GtkWebWindow::~GtkWebWindow() {
   g_signal_handlers_disconnect_by_data(content_.get(), this);
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(webview_, this);
-  webkit_user_content_manager_unregister_script_message_handler(content_.get(), kChannel);
+  webkit_user_content_manager_unregister_script_message_handler_in_world(content_.get(), kChannel,
+                                                                         kBridgeWorld);
   gtk_widget_destroy(widget(window_));
 }
 
@@ -330,8 +340,9 @@ Result<void> GtkRuntime::start(const RunSettings& settings) {
   permitted_origins_.clear();
   for (const UrlPattern& origin : settings_.permissions.origins)
     permitted_origins_.push_back(origin.origin());
-  bridge_script_ = bridge_script(token_, permitted_origins_, kMaxIpcMessageBytes);
-  script_hashes_ = {script_hash(bridge_script_)};
+  bridge_script_ = bridge_script(permitted_origins_, kMaxIpcMessageBytes);
+  relay_script_ = relay_script(token_, permitted_origins_, kMaxIpcMessageBytes);
+  script_hashes_ = {script_hash(bridge_script_), script_hash(relay_script_)};
   router_ = std::make_unique<IpcRouter>(settings_.permissions, commands_, token_);
 
   for (const WindowSettings& window : settings_.windows) {
@@ -543,8 +554,12 @@ Result<void> GtkRuntime::activate_tray_item(std::string_view item_id) {
 // ---------------------------------------------------------------------------------------------
 // Driving pages
 
+const char* GtkRuntime::bridge_world() {
+  return kBridgeWorld;
+}
+
 void GtkRuntime::evaluate(std::string_view label, const std::string& function_body,
-                          std::function<void(Result<Json>)> done) {
+                          std::function<void(Result<Json>)> done, const std::string& world) {
   auto found = windows_.find(label);
   if (found == windows_.end()) return done(fail("no window " + std::string(label)));
   GtkWebWindow* window = found->second.get();
@@ -555,8 +570,8 @@ void GtkRuntime::evaluate(std::string_view label, const std::string& function_bo
                              "JSON.stringify(__orvaneValue);";
   auto* pending = new std::function<void(Result<Json>)>(std::move(done));
   webkit_web_view_call_async_javascript_function(
-      window->webview(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-      nullptr, nullptr,
+      window->webview(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
+      world.empty() ? nullptr : world.c_str(), nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         const std::unique_ptr<std::function<void(Result<Json>)>> callback(
             static_cast<std::function<void(Result<Json>)>*>(data));

@@ -92,14 +92,17 @@ class GtkRuntime final : public Runtime {
   // entering the event loop. Window tests drive the loop themselves.
   Result<void> start(const RunSettings& settings);
 
-  // Evaluates the body of an async function in a window's page; answers its value as JSON.
+  // Evaluates the body of an async function in a window's page (in the page's own script world,
+  // or the named one); answers its value as JSON.
   void evaluate(std::string_view label, const std::string& function_body,
-                std::function<void(Result<Json>)> done);
+                std::function<void(Result<Json>)> done, const std::string& world = {});
   // Chooses a tray menu item as a click would.
   Result<void> activate_tray_item(std::string_view item_id);
   [[nodiscard]] bool exit_requested() const { return exit_status_.has_value(); }
   // The run's bridge token, for window tests that play a foreign page forging the bridge.
   [[nodiscard]] const std::string& bridge_token() const { return token_; }
+  // The script world of the relay, the only one with the message channel, for the same tests.
+  static const char* bridge_world();
 
  private:
   friend class GtkWebWindow;
@@ -125,6 +128,7 @@ class GtkRuntime final : public Runtime {
   std::map<std::string, std::unique_ptr<GtkWebWindow>, std::less<>> windows_;
   std::string token_;
   std::string bridge_script_;
+  std::string relay_script_;
   std::vector<std::string> script_hashes_;
   std::vector<std::string> permitted_origins_;
   PageId next_page_ = 1;

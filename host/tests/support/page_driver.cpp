@@ -7,16 +7,19 @@
 
 namespace orvane::testing {
 
-Result<runtime::Json> PageDriver::eval(std::string_view label, const std::string& body) {
+Result<runtime::Json> PageDriver::eval(std::string_view label, const std::string& body,
+                                       const std::string& world) {
   std::optional<Result<runtime::Json>> answer;
-  runtime_.evaluate(label, body,
-                    [&](Result<runtime::Json> result) { answer.emplace(std::move(result)); });
+  runtime_.evaluate(
+      label, body, [&](Result<runtime::Json> result) { answer.emplace(std::move(result)); },
+      world);
   if (!pump_until([&] { return answer.has_value(); })) return fail("the page did not answer");
   return std::move(*answer);
 }
 
-runtime::Json PageDriver::value(std::string_view label, const std::string& body) {
-  auto answer = eval(label, body);
+runtime::Json PageDriver::value(std::string_view label, const std::string& body,
+                                const std::string& world) {
+  auto answer = eval(label, body, world);
   EXPECT_TRUE(answer.ok()) << answer.error().message;
   return answer ? *answer : runtime::Json("(failed)");
 }

@@ -17,10 +17,13 @@ class PageDriver {
  public:
   explicit PageDriver(runtime::gtk::GtkRuntime& runtime) : runtime_(runtime) {}
 
-  // The body of an async function, run in the page of a window; its value as JSON.
-  Result<runtime::Json> eval(std::string_view label, const std::string& body);
+  // The body of an async function, run in the page of a window (in the page's own script world,
+  // or the named one); its value as JSON.
+  Result<runtime::Json> eval(std::string_view label, const std::string& body,
+                             const std::string& world = {});
   // The same, failing the current test when the script fails.
-  runtime::Json value(std::string_view label, const std::string& body);
+  runtime::Json value(std::string_view label, const std::string& body,
+                      const std::string& world = {});
   // For waiting: whether the body answers true (a failing script answers no).
   bool holds(std::string_view label, const std::string& body);
   // Whether the page's text contains `text`.
