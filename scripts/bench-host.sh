@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Desktop host figures for `make bench`: the host's cold start to the first paint of its main
-# page, and the resident memory of its whole process tree (the host and WebKit's processes),
-# beside Chromium's --app window on the same page, measured in the same run. Figures only.
+# page, and the resident memory of all its processes (the host and WebKit's processes), beside
+# Chromium's --app window on the same page (all its processes, its crash handlers included),
+# measured in the same run. Figures only.
 #   bash scripts/bench-host.sh [runs]      (needs `make host`)
 set -euo pipefail
 cd "$(dirname "$0")/.."
