@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Desktop host figures for `make bench`: the host's cold start to the first paint of its main
-# page, and the resident memory of its whole process tree (the host and WebKit's processes),
-# beside Chromium's --app window on the same page, measured in the same run. Figures only.
+# page, and the resident memory of all its processes (the host and WebKit's processes), beside
+# Chromium's --app window on the same page (all its processes, its crash handlers included),
+# measured in the same run. Figures only.
 #   bash scripts/bench-host.sh [runs]      (needs `make host`)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,13 +49,23 @@ await_line() {
   return 1
 }
 
-# "<rss KiB> <pss KiB>" summed over a process and all its descendants.
+# "<rss KiB> <pss KiB> <count>" summed over a program's processes: the one started, its
+# descendants, and any process carrying the run's tag $2 in its environment. The tag finds the
+# processes that detach from the tree (Chromium's crash handlers are re-parented to init) and that
+# belong to the program all the same.
 tree_memory() {
   local pids=("$1") i=0
   while [ $i -lt ${#pids[@]} ]; do
     for child in $(ps -o pid= --ppid "${pids[$i]}" 2>/dev/null); do pids+=("$child"); done
     i=$((i + 1))
   done
+  local environ pid
+  for environ in /proc/[0-9]*/environ; do
+    pid=${environ#/proc/}
+    pid=${pid%/environ}
+    if tr '\0' '\n' <"$environ" 2>/dev/null | grep -qx "ORVANE_BENCH_TAG=$2"; then pids+=("$pid"); fi
+  done
+  mapfile -t pids < <(printf '%s\n' "${pids[@]}" | sort -un)
   local rss=0 pss=0 value
   for pid in "${pids[@]}"; do
     value=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
@@ -80,19 +91,22 @@ url="http://127.0.0.1:$port/"
 
 for i in $(seq "$runs"); do
   # The host, cold: a fresh process and fresh storage.
-  XDG_DATA_HOME="$work/host-$i/data" XDG_CACHE_HOME="$work/host-$i/cache" "$probe" >"$work/host-$i.out" 2>/dev/null &
+  tag="host-$$-$i"
+  ORVANE_BENCH_TAG=$tag XDG_DATA_HOME="$work/host-$i/data" XDG_CACHE_HOME="$work/host-$i/cache" \
+    "$probe" >"$work/host-$i.out" 2>/dev/null &
   pid=$!
   start=$(now_ms)
   painted=$(await_line "$work/host-$i.out" first-paint) || fail "the host did not paint"
   sleep 1
-  read -r rss pss count < <(tree_memory "$pid")
+  read -r rss pss count < <(tree_memory "$pid" "$tag")
   stop "$pid"
   echo "$((painted - start)) $rss $pss $count" >>"$work/host.runs"
 
   # Chromium's --app window on the same page, cold as well.
   profile="$work/chromium-$i"
+  tag="chromium-$$-$i"
   start=$(now_ms)
-  /usr/bin/chromium --app="$url" --user-data-dir="$profile" --remote-debugging-port=0 --window-size=460,760 \
+  ORVANE_BENCH_TAG=$tag /usr/bin/chromium --app="$url" --user-data-dir="$profile" --remote-debugging-port=0 --window-size=460,760 \
     --no-sandbox --disable-gpu --disable-quic --no-first-run --disable-background-networking \
     --disable-component-update --disable-sync >/dev/null 2>&1 &
   pid=$!
@@ -115,7 +129,7 @@ for i in $(seq "$runs"); do
     process.exit(0)
   ")
   sleep 1
-  read -r rss pss count < <(tree_memory "$pid")
+  read -r rss pss count < <(tree_memory "$pid" "$tag")
   stop "$pid"
   echo "$((painted - start)) $rss $pss $count" >>"$work/chromium.runs"
 done

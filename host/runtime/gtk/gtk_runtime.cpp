@@ -271,6 +271,12 @@ gboolean GtkWebWindow::on_message(WebKitUserContentManager* /*manager*/, JSCValu
 // The runtime
 
 GtkRuntime::GtkRuntime() {
+  // GTK's own OpenGL: on X11 it starts the GL driver (with a software rasteriser, LLVM and its
+  // start-up) while opening the display, only to offer GL widgets, which no window here has;
+  // WebKit draws without it, as it composites nothing. Measured: about 50 ms of start-up on the
+  // path to the page. Set before any thread exists and before GTK reads it; a value the user
+  // chose stays.
+  g_setenv("GDK_GL", "disable", FALSE);
   register_event_commands(*this, events_);
 }
 
