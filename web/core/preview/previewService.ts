@@ -46,6 +46,14 @@ export function createPreviewService(options: PreviewServiceOptions = {}): Previ
 
     auth: {
       session: async () => ({ user: previewFlag.active() ? store.load().user : null }),
+      knownSession: () => {
+        try {
+          return { user: previewFlag.active() ? store.load().user : null }
+        } catch {
+          // Left to the asynchronous check, whose failure signs out.
+          return undefined
+        }
+      },
       login: async () => fail(NO_ACCOUNTS),
       register: async () => fail(NO_ACCOUNTS),
       enterPreview: async ({ persist = true } = {}) => {
