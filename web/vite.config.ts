@@ -1,4 +1,6 @@
 import { createHash } from 'node:crypto'
+import { readFileSync } from 'node:fs'
+import { fileURLToPath } from 'node:url'
 import { defineConfig } from 'vitest/config'
 import type { Plugin } from 'vite'
 import react from '@vitejs/plugin-react'
@@ -54,19 +56,62 @@ function buildToken(): Plugin {
   }
 }
 
+// Modules the entry imports statically but that the build ships as chunks of their own: the page
+// names them beside app.js so the browser fetches and parses them in parallel, not after app.js.
+function preloadEntryImports(): Plugin {
+  return {
+    name: 'orvane-preload-entry-imports',
+    apply: 'build',
+    transformIndexHtml: {
+      order: 'post',
+      handler(html, { bundle }) {
+        const entry = Object.values(bundle ?? {}).find((chunk) => chunk.type === 'chunk' && chunk.isEntry)
+        if (!entry || entry.type !== 'chunk' || entry.imports.length === 0) return html
+        const links = entry.imports.map((file) => `<link rel="modulepreload" crossorigin href="/${file}">`).join('\n    ')
+        // After the page's script, which is requested first; the preloads follow at once.
+        return html.replace(/(\s*)(<script type="module"[^>]*><\/script>)/, `$1$2$1${links}`)
+      },
+    },
+  }
+}
+
+// The phone numbering plans (a quarter of the client by size, the same from release to release)
+// are an entry of their own, so app.js stays small, the browser fetches and parses both at once
+// (the page preloads it) and caches keep the data across releases. Taken from the library's JSON
+// file rather than its JavaScript copy and emitted as one JSON.parse of a string, which browsers
+// read far faster than the same data written as object literals.
+const PHONE_METADATA_JSON = fileURLToPath(new URL('./node_modules/libphonenumber-js/metadata.max.json', import.meta.url))
+
+function phoneMetadataAsJson(): Plugin {
+  return {
+    name: 'orvane-phone-metadata-json',
+    enforce: 'pre',
+    load(id) {
+      if (id !== PHONE_METADATA_JSON) return null
+      return { code: `export default JSON.parse(${JSON.stringify(readFileSync(id, 'utf8'))})`, moduleType: 'js' }
+    },
+  }
+}
+
 export default defineConfig({
-  plugins: [react(), tailwindcss(), buildToken(), staticHeaders()],
+  plugins: [phoneMetadataAsJson(), react(), tailwindcss(), buildToken(), preloadEntryImports(), staticHeaders()],
+  resolve: {
+    alias: [{ find: /^libphonenumber-js\/metadata\.max\.json$/, replacement: PHONE_METADATA_JSON }],
+  },
   build: {
     target: 'es2022',
     modulePreload: false,
     rollupOptions: {
+      input: { app: fileURLToPath(new URL('./index.html', import.meta.url)), 'phone-metadata': PHONE_METADATA_JSON },
       output: {
-        entryFileNames: 'assets/app.js',
+        entryFileNames: (chunk) => (chunk.name === 'app' ? 'assets/app.js' : 'assets/[name]-[hash].js'),
         chunkFileNames: 'assets/[name]-[hash].js',
+        // The phone metadata is a third of the client's code by size and the same from release to
+        // release: a chunk of its own keeps app.js small and lets caches keep the data.
         // The page's own style sheet keeps its fixed name; a lazily loaded screen's sheet is named
         // like its chunk and loads with it.
         assetFileNames: (info) =>
-          info.names.includes('index.css') ? 'assets/app.css' : 'assets/[name]-[hash][extname]',
+          info.names.includes('app.css') ? 'assets/app.css' : 'assets/[name]-[hash][extname]',
       },
     },
   },

@@ -1,7 +1,9 @@
 import { describe, expect, it } from 'vitest'
+import libraryMaxMetadata from 'libphonenumber-js/max/metadata'
 import type { Contact } from './records'
 import { contactForNumber, contactInitials, formatPhoneNumber, normalizePhoneNumber } from './phone'
 import { formatPhoneInput } from './phoneInput'
+import { PHONE_METADATA } from './phoneMetadata'
 
 describe('normalizePhoneNumber and formatPhoneNumber', () => {
   it.each([
@@ -86,5 +88,14 @@ describe('contactInitials', () => {
     [undefined, '?'],
   ])('of %j is %j', (name, initials) => {
     expect(contactInitials(name)).toBe(initials)
+  })
+})
+
+describe('the phone metadata', () => {
+  // The build reads the library's JSON file in place of its JavaScript copy; the helpers must judge
+  // numbers by the very same numbering plans as the library's full set.
+  it('is the library\'s full metadata, every region and number type', () => {
+    expect(PHONE_METADATA).toEqual(libraryMaxMetadata)
+    expect(Object.keys(PHONE_METADATA.countries).length).toBeGreaterThan(240)
   })
 })

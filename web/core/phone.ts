@@ -1,4 +1,5 @@
-import { parsePhoneNumberFromString } from 'libphonenumber-js/max'
+import { parsePhoneNumberFromString } from 'libphonenumber-js/core'
+import { PHONE_METADATA } from './phoneMetadata'
 import type { Contact } from './records'
 
 // Numbers written without a country code are taken as numbers of the United States.
@@ -15,7 +16,7 @@ export function asText(value: unknown): string {
  */
 export function normalizePhoneNumber(value: unknown = ''): string {
   const trimmed = asText(value).trim()
-  const parsed = parsePhoneNumberFromString(trimmed, HOME_REGION)
+  const parsed = parsePhoneNumberFromString(trimmed, HOME_REGION, PHONE_METADATA)
   if (parsed?.isValid()) return parsed.number
 
   const digits = trimmed.replace(/\D/g, '')
@@ -24,7 +25,7 @@ export function normalizePhoneNumber(value: unknown = ''): string {
   // Read again: the digits alone may form a number the text around them hid ("+1 13.x107"), and
   // a canonical number must come back unchanged when it is normalised again.
   if (trimmed.startsWith('+')) {
-    const plain = parsePhoneNumberFromString(`+${digits}`)
+    const plain = parsePhoneNumberFromString(`+${digits}`, PHONE_METADATA)
     return plain?.isValid() ? plain.number : `+${digits}`
   }
   return trimmed
@@ -32,7 +33,7 @@ export function normalizePhoneNumber(value: unknown = ''): string {
 
 /** US numbers in their national format, every other number internationally, anything else as given. */
 export function formatPhoneNumber(value: unknown = ''): string {
-  const parsed = parsePhoneNumberFromString(normalizePhoneNumber(value))
+  const parsed = parsePhoneNumberFromString(normalizePhoneNumber(value), PHONE_METADATA)
   if (!parsed) return asText(value)
   return parsed.country === HOME_REGION ? parsed.formatNational() : parsed.formatInternational()
 }

@@ -45,6 +45,8 @@ export interface CarrierVoiceOperations extends VoiceOperations {
 interface ServiceGroups<Voice extends VoiceOperations> {
   auth: {
     session(): Promise<SessionResult>
+    /** The session when it is known without asking anyone (the preview's is local data), so the first screen need not wait. */
+    knownSession?(): SessionResult | undefined
     login(username: string, password: string): Promise<SignInResult>
     register(username: string, password: string, invite_code: string): Promise<SignInResult>
     enterPreview(options?: { persist?: boolean }): Promise<{ user: User }>

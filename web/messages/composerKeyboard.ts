@@ -44,11 +44,13 @@ export function initialViewportState(): ViewportState {
 
 /**
  * Starts watching; `publish` receives each changed state. Returns the function that
- * removes every listener and releases the composing lock.
+ * removes every listener and releases the composing lock. The first reading is taken at once,
+ * or with `firstReadingNextFrame` at the next frame (reading the viewport lays the page out).
  */
-export function trackComposerKeyboard(enabled: boolean, publish: (state: ViewportState) => void): () => void {
+export function trackComposerKeyboard(enabled: boolean, publish: (state: ViewportState) => void, firstReadingNextFrame = false): () => void {
   let published: ViewportState | null = null
-  let baseline = freshBaseline(readViewport().height)
+  // Taken afresh by every reading while the composer is not in use, the first one included.
+  let baseline = 0
   let inputFocused = false
   let keyboardSeen = false
   let focusedAt = 0
@@ -123,9 +125,11 @@ export function trackComposerKeyboard(enabled: boolean, publish: (state: Viewpor
   window.addEventListener('orientationchange', update)
   window.addEventListener('focusin', onFocusIn)
   window.addEventListener('focusout', onFocusOut)
-  update()
+  const firstReading = firstReadingNextFrame ? requestAnimationFrame(update) : undefined
+  if (!firstReadingNextFrame) update()
 
   return () => {
+    if (firstReading !== undefined) cancelAnimationFrame(firstReading)
     viewport?.removeEventListener('resize', update)
     viewport?.removeEventListener('scroll', update)
     window.removeEventListener('resize', update)

@@ -111,6 +111,27 @@ describe('composer keyboard tracking', () => {
     expect(composing()).toBe(false)
   })
 
+  it('outside a thread takes its first reading at the next frame, then follows the viewport', () => {
+    const { result } = track(false)
+    expect(result.current).toMatchObject({ height: 800, top: 0 })
+    viewport.height = 760
+    expect(result.current.height).toBe(800)
+    act(() => vi.advanceTimersByTime(20))
+    expect(result.current).toMatchObject({ height: 760, active: false, keyboardOpen: false })
+    act(() => viewport.set(700, 10))
+    expect(result.current).toMatchObject({ height: 700, top: 10 })
+  })
+
+  it('in a thread, and on every restart, reads the viewport at once', () => {
+    const { result, rerender } = track(true)
+    viewport.height = 760
+    rerender({ on: false })
+    expect(result.current.height).toBe(760)
+    viewport.height = 740
+    rerender({ on: true })
+    expect(result.current.height).toBe(740)
+  })
+
   it('releases the lock when the route stops being a thread or the shell goes away', () => {
     const { result, rerender, unmount } = track()
     act(() => input.focus())

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from 'react'
+import { useEffect, useMemo, useRef, useState } from 'react'
 import { initialViewportState, sameViewportState, trackComposerKeyboard, type ViewportState } from './composerKeyboard'
 
 export interface ComposerKeyboard {
@@ -17,10 +17,16 @@ export interface ComposerKeyboard {
  */
 export function useComposerKeyboard(isThreadRoute: boolean): ComposerKeyboard {
   const [state, setState] = useState(initialViewportState)
+  const started = useRef(false)
   // A watcher (re)starting publishes afresh; an unchanged record keeps the frame from re-rendering.
   useEffect(() => {
     const publish = (next: ViewportState) => setState((current) => (sameViewportState(current, next) ? current : next))
-    return trackComposerKeyboard(isThreadRoute, publish)
+    // The first state was read as the frame rendered. Outside a thread its watcher's first reading
+    // waits for the next frame, so a new screen is not laid out here and then again to be painted;
+    // a thread needs its baseline before any focus, and a restart must drop a composing state at once.
+    const firstReadingNextFrame = !started.current && !isThreadRoute
+    started.current = true
+    return trackComposerKeyboard(isThreadRoute, publish, firstReadingNextFrame)
   }, [isThreadRoute])
   return useMemo(
     () => ({ height: state.height, top: state.offsetTop, active: state.composerActive, keyboardOpen: state.keyboardOpen }),

@@ -243,6 +243,16 @@ describe('preview session', () => {
     expect(localStorage.getItem(PREVIEW_STATE_KEY)).not.toBeNull()
   })
 
+  it('tells the same session at once as it answers when asked', async () => {
+    const { service } = setup()
+    expect(service.auth.knownSession?.()).toEqual({ user: null })
+    const { user } = await service.auth.enterPreview()
+    expect(service.auth.knownSession?.()).toEqual({ user })
+    expect(service.auth.knownSession?.()).toEqual(await service.auth.session())
+    await service.auth.logout()
+    expect(service.auth.knownSession?.()).toEqual({ user: null })
+  })
+
   it('reset restores the seed and remembers the preview on this device even when entered without persist', async () => {
     const { service, events } = setup()
     await service.auth.enterPreview({ persist: false })

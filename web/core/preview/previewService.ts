@@ -5,6 +5,7 @@ import { previewFlag } from '../storage'
 import { previewAdmin } from './admin'
 import { compareInstants, instantOf, type Clock } from './clock'
 import { previewMessages } from './messages'
+import { compareNames } from './nameOrder'
 import { buildSeed } from './seed'
 import { activeNumber, takeNextId } from './state'
 import { createPreviewStore, fail, usNumber } from './store'
@@ -46,6 +47,14 @@ export function createPreviewService(options: PreviewServiceOptions = {}): Previ
 
     auth: {
       session: async () => ({ user: previewFlag.active() ? store.load().user : null }),
+      knownSession: () => {
+        try {
+          return { user: previewFlag.active() ? store.load().user : null }
+        } catch {
+          // Left to the asynchronous check, whose failure signs out.
+          return undefined
+        }
+      },
       login: async () => fail(NO_ACCOUNTS),
       register: async () => fail(NO_ACCOUNTS),
       enterPreview: async ({ persist = true } = {}) => {
@@ -90,7 +99,7 @@ export function createPreviewService(options: PreviewServiceOptions = {}): Previ
     },
 
     contacts: {
-      list: async () => ({ contacts: [...store.load().contacts].sort((a, b) => a.name.localeCompare(b.name)) }),
+      list: async () => ({ contacts: [...store.load().contacts].sort((a, b) => compareNames(a.name, b.name)) }),
       create: async ({ name, phone_number }) => {
         const trimmed = String(name ?? '').trim()
         if (!trimmed) fail('Enter a contact name.')

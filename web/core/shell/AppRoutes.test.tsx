@@ -88,6 +88,19 @@ describe('route guards', () => {
     expect(await screen.findByRole('heading', { name: 'Contacts' })).toBeInTheDocument()
   })
 
+  it('opens the first screen in the first render when the session is known without asking', () => {
+    localStorage.setItem('orv_preview_active', 'true')
+    const service = fakeService('preview', {
+      auth: { session: vi.fn(), knownSession: () => ({ user: member }) },
+      numbers: { mine: async () => numberStatus },
+    })
+    open(service, '/contacts')
+    expect(screen.queryByText('Opening Orvane')).not.toBeInTheDocument()
+    expect(screen.getByRole('navigation', { name: 'Primary' })).toBeInTheDocument()
+    expect(screen.getByRole('heading', { level: 1, name: 'Contacts' })).toBeInTheDocument()
+    expect(service.auth.session).not.toHaveBeenCalled()
+  })
+
   it('drops a token the service refuses from both stores and signs out', async () => {
     localStorage.setItem('orv_token', 'old')
     sessionStorage.setItem('orv_token', 'older')

@@ -17,7 +17,10 @@ function hasCredential(service: ServiceClient): boolean {
 
 function startState(service: ServiceClient): SessionState {
   // Without a credential there is nothing to ask the service, so the check is already over.
-  return { service, user: null, loading: hasCredential(service) }
+  if (!hasCredential(service)) return { service, user: null, loading: false }
+  // A session known at once opens the first screen in the first render.
+  const known = service.auth.knownSession?.()
+  return known ? { service, user: known.user ?? null, loading: false } : { service, user: null, loading: true }
 }
 
 export function SessionProvider({ children }: { children: ReactNode }) {
@@ -25,8 +28,9 @@ export function SessionProvider({ children }: { children: ReactNode }) {
   const [state, setState] = useState(() => startState(service))
   if (state.service !== service) setState(startState(service))
 
+  const checking = state.service === service && state.loading
   useEffect(() => {
-    if (!hasCredential(service)) return
+    if (!checking) return
     let current = true
     const settle = (user: User | null) => {
       if (current) setState({ service, user, loading: false })
@@ -43,7 +47,7 @@ export function SessionProvider({ children }: { children: ReactNode }) {
     return () => {
       current = false
     }
-  }, [service])
+  }, [service, checking])
 
   const setUser = useCallback((user: User | null) => setState((s) => ({ ...s, user })), [])
 
