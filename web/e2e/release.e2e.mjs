@@ -125,9 +125,16 @@ describe('a page open across a release', () => {
     const { page, errors } = state
     const nav = page.getByRole('navigation', { name: 'Primary' })
     // The preload of the screens is held until the release is in place, so it meets the new build.
+    // What the page itself names (app.js, app.css and what it preloads beside them) goes through.
+    const html = await readFile(join(state.root, 'index.html'), 'utf8')
+    const eager = new Set([...html.matchAll(/(?:src|href)="\/assets\/([^"?]+)/g)].map((match) => match[1]))
     const held = []
     let released = false
-    await page.route(/\/assets\/(?!app\.)[^/?]+\.(js|css)(\?|$)/, (route) => (released ? route.continue() : held.push(route)))
+    await page.route(/\/assets\/[^/?]+\.(js|css)(\?|$)/, (route) => {
+      const name = new URL(route.request().url()).pathname.split('/').pop()
+      if (released || eager.has(name)) return route.continue()
+      held.push(route)
+    })
     await page.goto(`${state.server.url}/contacts`)
     await page.getByRole('heading', { name: 'Contacts' }).waitFor()
     await releaseChangedClient(state.root)

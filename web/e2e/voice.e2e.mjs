@@ -46,6 +46,8 @@ describe('calling in the preview', () => {
     await page.goto(`${targets.preview}/dialer?mode=preview`)
     const enable = page.getByRole('button', { name: 'Enable calling' })
     await enable.waitFor()
+    // The other screens' code loads in the background once the frame is up: let it finish first.
+    await page.waitForLoadState('networkidle')
     const requests = []
     page.on('request', (request) => requests.push(request.url()))
     await enable.click()
