@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <thread>
 
 #include "app/configuration.h"
@@ -17,6 +19,7 @@
 #include "support/gate.h"
 #include "support/loopback_server.h"
 #include "support/page_driver.h"
+#include "support/x11_window.h"
 
 namespace orvane {
 namespace {
@@ -27,6 +30,7 @@ using testing::HttpExchange;
 using testing::HttpReply;
 using testing::LoopbackServer;
 using testing::pump_until;
+using testing::x11_centre_colour;
 
 // What a frame of another origin inside a permitted page finds of the host, told to its parent.
 constexpr const char* kFrameProbe = R"(<!doctype html><html><body><script>
@@ -49,10 +53,34 @@ HttpReply app_page(const HttpExchange& exchange) {
       {"<!doctype html><html><head><title>" + title + "</title></head><body>page</body></html>"}};
 }
 
+// The packaged client's own index page, its style sheet and scripts swapped for one module the
+// test holds back: what WebKit can show of the page before the client's script has run.
+std::string held_client_page() {
+  for (const assets::AssetFile& file : assets::packaged_assets().files) {
+    if (file.path != "/index.html") continue;
+    auto bytes = assets::decompress_brotli(file);
+    if (!bytes) break;
+    std::istringstream lines(std::string(bytes->begin(), bytes->end()));
+    std::string page;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("rel=\"stylesheet\"") != std::string::npos ||
+          line.find("rel=\"modulepreload\"") != std::string::npos)
+        continue;
+      if (line.find("<script type=\"module\"") != std::string::npos)
+        line = R"(<script type="module" src="/held-client.js"></script>)";
+      page += line + "\n";
+    }
+    return page;
+  }
+  ADD_FAILURE() << "the web build has no /index.html";
+  return "";
+}
+
 class Host : public ::testing::Environment {
  public:
   void SetUp() override {
-    app = std::make_unique<LoopbackServer>(app_page);
+    app = std::make_unique<LoopbackServer>(
+        [this](const HttpExchange& exchange) { return app_reply(exchange); });
     foreign_page = std::make_unique<LoopbackServer>(app_page);
     elsewhere = std::make_unique<LoopbackServer>([](const HttpExchange&) {
       return HttpReply{200, "OK", {}, {"secret"}};
@@ -71,7 +99,26 @@ class Host : public ::testing::Environment {
   void TearDown() override {
     stream_gate.open();
     held_gate.open();
+    client_script_gate.open();
     host.reset();
+  }
+
+  HttpReply app_reply(const HttpExchange& exchange) {
+    if (exchange.target == "/held-client") {
+      return HttpReply{
+          200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, {held_client_page()}};
+    }
+    if (exchange.target == "/held-client.js") {
+      HttpReply reply{200,
+                      "OK",
+                      {{"Content-Type", "text/javascript"}},
+                      {"// the client\n", "window.__clientRan = true;\n"}};
+      reply.before_piece = [this](std::size_t piece) {
+        if (piece == 1) client_script_gate.wait();
+      };
+      return reply;
+    }
+    return app_page(exchange);
   }
 
   HttpReply api_reply(const HttpExchange& exchange) {
@@ -123,6 +170,7 @@ class Host : public ::testing::Environment {
   // Let the test hold a streamed response between its pieces.
   testing::Gate stream_gate;
   testing::Gate held_gate;
+  testing::Gate client_script_gate;
 };
 
 Host* host = nullptr;
@@ -197,6 +245,26 @@ TEST(MainWindow, HidesOnACloseRequestAndKeepsItsPageWhileTheProcessRuns) {
   ASSERT_TRUE(host->runtime.find_window("main")->show().ok());
   ASSERT_TRUE(pump_until([] { return state_of("main").visible; }));
   EXPECT_EQ(pages().value("main", "return window.__kept;"), 42);  // the same page, not reloaded
+}
+
+TEST(MainWindow, ReachesTheXServerWithThePageAndStartsNoGlDriverInTheProgram) {
+  ASSERT_TRUE(pages().loaded("main", host->app->origin() + "/"));
+  GtkWindow* window = pages().window("main").native();
+  pages().value("main", "document.documentElement.style.background = 'rgb(18, 52, 86)';");
+  EXPECT_TRUE(pump_until([window] { return x11_centre_colour(window) == 0x123456; }))
+      << "the X server shows " << std::hex << x11_centre_colour(window);
+  pages().value("main", "document.documentElement.style.background = '';");
+
+  // WebKit draws in software here; a GL driver in the program would only cost memory and
+  // start-up (a software rasteriser and LLVM).
+  std::ifstream maps("/proc/self/maps");
+  std::vector<std::string> drivers;
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find("/dri/") != std::string::npos || line.find("libLLVM") != std::string::npos ||
+        line.find("libEGL_mesa") != std::string::npos)
+      drivers.push_back(line.substr(line.rfind(' ') + 1));
+  }
+  EXPECT_THAT(drivers, ::testing::IsEmpty());
 }
 
 TEST(FetchBridge, LetsAPageReadAStreamedBodyFromTheApiOrigin) {
@@ -585,6 +653,30 @@ TEST(PackagedClient, KeepsFetchingAfterHundredsOfRefusedResponsesLeftUnread) {
           "  return {status: response.status, body: (await response.json()).body}; }"
           "catch (e) { return String(e); }");
   EXPECT_EQ(answer, (Json{{"status", 200}, {"body", "{}"}}));
+}
+
+TEST(PackagedClient, PaintsItsPlaceholderWhileTheClientScriptIsStillOnItsWay) {
+  // WebKit holds a page's first paint until its scripts have run unless the page already shows
+  // enough (an image or a few hundred characters): the placeholder must, or the window stays
+  // blank while the client starts.
+  runtime::WindowSettings settings;
+  settings.label = "held-client";
+  settings.url = host->app->origin() + "/held-client";
+  settings.title = "held client";
+  settings.inner_size = {460, 760};
+  ASSERT_TRUE(host->runtime.create_window(settings).ok());
+  EXPECT_TRUE(pump_until([] {
+    return pages().holds("held-client",
+                         "return performance.getEntriesByName('first-contentful-paint').length > 0;");
+  }));
+  EXPECT_EQ(pages().value("held-client",
+                          "return [document.getElementById('root').textContent, "
+                          "window.__clientRan === undefined];"),
+            Json::array({"Loading Orvane…", true}));
+
+  host->client_script_gate.open();
+  EXPECT_TRUE(pump_until([] { return pages().holds("held-client", "return window.__clientRan;"); }));
+  (void)host->runtime.find_window("held-client")->hide();
 }
 
 TEST(PackagedClient, ShowsTheClientForADeepLinkAndTheNotFoundPageForAnUnknownPath) {

@@ -105,6 +105,17 @@ GtkWebWindow::GtkWebWindow(GtkRuntime& runtime, const WindowSettings& settings, 
   webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), kChannel,
                                                                          kBridgeWorld);
 
+  // The page starts loading before the window is built: WebKit launches its processes on the
+  // first load, and they start up while GTK builds the window.
+  webview_ =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", runtime.context_.get(),
+                                   "user-content-manager", content_.get(), nullptr));
+  apply_single_page_settings(webview_);
+  g_signal_connect(webview_, "load-changed", G_CALLBACK(&GtkWebWindow::on_load_changed), this);
+  g_signal_connect(webview_, "web-process-terminated", G_CALLBACK(&GtkWebWindow::on_process_gone),
+                   this);
+  webkit_web_view_load_uri(webview_, settings.url.c_str());
+
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, settings.title.c_str());
   gtk_window_set_default_size(window_, settings.inner_size.width, settings.inner_size.height);
@@ -118,21 +129,12 @@ GtkWebWindow::GtkWebWindow(GtkRuntime& runtime, const WindowSettings& settings, 
   gtk_window_set_skip_taskbar_hint(window_, settings.skip_taskbar ? TRUE : FALSE);
   gtk_window_set_keep_above(window_, settings.always_on_top ? TRUE : FALSE);
   gtk_window_set_focus_on_map(window_, settings.focused ? TRUE : FALSE);
-
-  webview_ =
-      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", runtime.context_.get(),
-                                   "user-content-manager", content_.get(), nullptr));
-  apply_single_page_settings(webview_);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(webview_));
   gtk_widget_show(GTK_WIDGET(webview_));
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkWebWindow::on_delete), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(&GtkWebWindow::on_focus_out), this);
-  g_signal_connect(webview_, "load-changed", G_CALLBACK(&GtkWebWindow::on_load_changed), this);
-  g_signal_connect(webview_, "web-process-terminated", G_CALLBACK(&GtkWebWindow::on_process_gone),
-                   this);
 
-  webkit_web_view_load_uri(webview_, settings.url.c_str());
   if (settings.visible) gtk_widget_show(widget(window_));
 }
 
@@ -277,6 +279,8 @@ GtkRuntime::GtkRuntime() {
   // path to the page. Set before any thread exists and before GTK reads it; a value the user
   // chose stays.
   g_setenv("GDK_GL", "disable", FALSE);
+  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  g_setenv("WEBKIT_WEB_RENDER_DEVICE_FILE", "/nonexistent", FALSE);
   register_event_commands(*this, events_);
 }
 

@@ -52,4 +52,20 @@ bool x11_focused(GtkWindow* window) {
   return false;
 }
 
+long x11_centre_colour(GtkWindow* window) {
+  const ::Window id = xid(window);
+  if (id == 0) return -1;
+  gdk_display_sync(gdk_display_get_default());
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display(), id, &attributes) == 0 || attributes.map_state != IsViewable)
+    return -1;
+  XImage* image =
+      XGetImage(display(), id, attributes.width / 2, attributes.height / 2, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return -1;
+  const unsigned long pixel = XGetPixel(image, 0, 0);
+  XDestroyImage(image);
+  // A 24-bit TrueColor visual, as Xvfb's and every desktop's: the pixel is 0xRRGGBB already.
+  return static_cast<long>(pixel & 0xffffffUL);
+}
+
 }  // namespace orvane::testing

@@ -10,5 +10,7 @@ namespace orvane::testing {
 bool x11_urgent(GtkWindow* window);
 // Whether the X input focus is on the window (or inside it).
 bool x11_focused(GtkWindow* window);
+// The colour the X server shows at the centre of the window, as 0xRRGGBB; -1 when it has none.
+long x11_centre_colour(GtkWindow* window);
 
 }  // namespace orvane::testing
