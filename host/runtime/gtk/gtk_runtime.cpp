@@ -279,6 +279,11 @@ GtkRuntime::GtkRuntime() {
   // path to the page. Set before any thread exists and before GTK reads it; a value the user
   // chose stays.
   g_setenv("GDK_GL", "disable", FALSE);
+  // WebKit's own probe for a GPU: without these it opens an EGL display in this process (the
+  // same software rasteriser and LLVM, about 20 MiB and 100 ms) only to learn which device the
+  // web process may render with, though nothing here renders with one: the pages are drawn in
+  // software (see apply_single_page_settings) and their frames reach this process as shared
+  // memory. A device file that does not exist answers that question without EGL.
   g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   g_setenv("WEBKIT_WEB_RENDER_DEVICE_FILE", "/nonexistent", FALSE);
   register_event_commands(*this, events_);
