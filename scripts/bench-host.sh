@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 probe=${BUILD:-build}/host/orvane_bench_probe
-runs=${1:-3}
+runs=${1:-5}
 # Figures go to descriptor 3 and complaints to 4: inside a private session, 1 and 2 carry the
 # chatter of the session's services.
 [ -n "${ORVANE_BENCH_DISPLAY:-}" ] || exec 3>&1 4>&2
