@@ -23,6 +23,8 @@ export interface LiveCall {
   joined?: boolean
   /** A mute chosen before the call joined, applied when it joins. */
   pendingMute?: boolean
+  /** The provider has reported the call active at least once. */
+  connected?: boolean
 }
 
 export interface VoiceStateCore {

@@ -94,6 +94,7 @@ export function bindCallEvents(ctx: EngineContext, record: LiveCall, call: SdkCa
       return
     }
     if (CONNECTED.has(state)) {
+      record.connected = true
       ctx.active = record
       if (ctx.incoming === record) {
         ctx.incoming = null

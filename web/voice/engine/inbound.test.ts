@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import type { EngineServiceOps } from './context'
+import { ANSWER_JOIN_TIMEOUT } from './inbound'
 import { createFakeSdk, fakeMicrophone } from './testing/fakeSdk'
 import { createVoiceEngine } from './voiceEngine'
 
@@ -80,6 +81,32 @@ describe('inbound offers', () => {
     expect(state().status).toBe('connected')
     invite.call.fire('call.left')
     expect(state()).toMatchObject({ status: 'ready', activeCall: null })
+  })
+
+  it.each([
+    ['never reports it active', [], true],
+    ['reports a state of its own first', ['ringing'], true],
+    ['reports it active, then held', ['active', 'held'], false],
+    ['reports another call active', ['other:active'], true],
+  ])('ends an answered call after 15 seconds when the provider %s', async (_case, states, ended) => {
+    const { engine, fake, state } = await registeredEngine()
+    const invite = fake.invite()
+    await engine.answer()
+    for (const entry of states) {
+      const [callId, name] = entry.includes(':') ? entry.split(':') : [invite.call.callId, entry]
+      invite.call.emitState(name, callId)
+    }
+    const before = state().status
+    await vi.advanceTimersByTimeAsync(14_900)
+    expect(state()).toMatchObject({ status: before, error: '' })
+    await vi.advanceTimersByTimeAsync(100)
+    if (ended) {
+      expect(invite.call.hangup).toHaveBeenCalled()
+      expect(state()).toMatchObject({ status: 'ready', activeCall: null, error: ANSWER_JOIN_TIMEOUT })
+    } else {
+      expect(invite.call.hangup).not.toHaveBeenCalled()
+      expect(state()).toMatchObject({ status: 'held', error: '', activeNumber: '+13125550177' })
+    }
   })
 
   it.each([

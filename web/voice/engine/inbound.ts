@@ -5,6 +5,7 @@ import {
   INCOMING_WATCH_INTERVAL_MS,
   messageOf,
   restartWatcher,
+  SDK_TIME_LIMIT_MS,
   type EngineContext,
 } from './context'
 import { CALL_MEDIA } from './outbound'
@@ -75,6 +76,22 @@ export function startIncomingWatch(ctx: EngineContext, record: LiveCall): void {
   ctx.incomingWatch.timer = setTimeout(check, INCOMING_WATCH_INTERVAL_MS)
 }
 
+export const ANSWER_JOIN_TIMEOUT = 'The call could not be connected in time.'
+
+/**
+ * The SDK accepts an offer at once and negotiates the media afterwards, with nothing to say when
+ * that never completes: an answered call the provider has not connected within the time limit is
+ * hung up rather than left on "connecting".
+ */
+function endIfNeverConnected(ctx: EngineContext, record: LiveCall): void {
+  setTimeout(() => {
+    if (ctx.active !== record || record.connected || record.joined) return
+    ctx.debug('incoming:answer-timeout', record.id || '')
+    dropCall(ctx, record)
+    ctx.setState((s) => ({ ...s, error: ANSWER_JOIN_TIMEOUT, status: publishedStatus(ctx, 'error') }))
+  }, SDK_TIME_LIMIT_MS)
+}
+
 /** The offer being accepted; a second Answer meanwhile does nothing. */
 const answering = new WeakSet<EngineContext>()
 
@@ -93,6 +110,7 @@ export async function answerOffer(ctx: EngineContext): Promise<void> {
     if (ctx.incoming === record) ctx.incoming = null
     record.status = 'connecting'
     ctx.setState((s) => ({ ...s, activeCall: record, incomingCall: ctx.incoming, status: publishedStatus(ctx, s.status) }))
+    endIfNeverConnected(ctx, record)
   } catch (error) {
     clearRecord(ctx, record)
     const message = messageOf(error) || 'The call could not be answered'
