@@ -184,6 +184,16 @@ runtime::WindowState state_of(std::string_view label) {
   return host->runtime.find_window(label)->state().value();
 }
 
+// Opens another window of the program on `url`, titled as it is labelled.
+bool open_window(const std::string& label, const std::string& url, runtime::Size size) {
+  runtime::WindowSettings settings;
+  settings.label = label;
+  settings.url = url;
+  settings.title = label;
+  settings.inner_size = size;
+  return host->runtime.create_window(settings).ok();
+}
+
 // Every command a permitted page may call, with plausible arguments.
 std::vector<std::pair<std::string, Json>> every_command() {
   std::vector<std::pair<std::string, Json>> calls;
@@ -425,13 +435,8 @@ TEST(Permissions, GiveAFrameOfAnotherOriginInsideThePageNoWayToTheHost) {
 }
 
 TEST(Permissions, RefuseEveryCommandToAWindowWithAnotherLabel) {
-  runtime::WindowSettings settings;
-  settings.label = "other";
-  settings.url = host->app->origin() + "/";
-  settings.title = "other";
-  settings.inner_size = {300, 300};
-  ASSERT_TRUE(host->runtime.create_window(settings).ok());
-  ASSERT_TRUE(pages().loaded("other", settings.url));
+  ASSERT_TRUE(open_window("other", host->app->origin() + "/", {300, 300}));
+  ASSERT_TRUE(pages().loaded("other", host->app->origin() + "/"));
   const Json answers = pages().value("other", call_every_command_script());
   ASSERT_EQ(answers.size(), app::permitted_commands().size());
   for (const Json& answer : answers)
@@ -659,12 +664,7 @@ TEST(PackagedClient, PaintsItsPlaceholderWhileTheClientScriptIsStillOnItsWay) {
   // WebKit holds a page's first paint until its scripts have run unless the page already shows
   // enough (an image or a few hundred characters): the placeholder must, or the window stays
   // blank while the client starts.
-  runtime::WindowSettings settings;
-  settings.label = "held-client";
-  settings.url = host->app->origin() + "/held-client";
-  settings.title = "held client";
-  settings.inner_size = {460, 760};
-  ASSERT_TRUE(host->runtime.create_window(settings).ok());
+  ASSERT_TRUE(open_window("held-client", host->app->origin() + "/held-client", {460, 760}));
   EXPECT_TRUE(pump_until([] {
     return pages().holds("held-client",
                          "return performance.getEntriesByName('first-contentful-paint').length > 0;");
