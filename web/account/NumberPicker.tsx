@@ -73,9 +73,14 @@ export function NumberPicker({ simulated }: { simulated: boolean }) {
           type="button"
           title="Search"
           aria-label="Search"
-          disabled={areaCode.length !== 3 || busy}
-          onClick={() => void search()}
-          className="grid size-11 shrink-0 place-items-center rounded-xl bg-orv-green text-black disabled:opacity-40"
+          disabled={areaCode.length !== 3}
+          // Busy, the button stays focusable: a pressed button that turned disabled would drop the
+          // keyboard's place to the page.
+          aria-disabled={busy || undefined}
+          onClick={() => {
+            if (!busy) void search()
+          }}
+          className="grid size-11 shrink-0 place-items-center rounded-xl bg-orv-green text-black disabled:opacity-40 aria-disabled:opacity-40"
         >
           <Search aria-hidden className="size-4" />
         </button>
@@ -87,9 +92,11 @@ export function NumberPicker({ simulated }: { simulated: boolean }) {
             <li key={result.phone_number}>
               <button
                 type="button"
-                disabled={busy}
-                onClick={() => void order(result)}
-                className="flex w-full items-center justify-between rounded-xl border border-orv-line bg-orv-raised px-4 py-3 text-left hover:border-orv-green disabled:opacity-50"
+                aria-disabled={busy || undefined}
+                onClick={() => {
+                  if (!busy) void order(result)
+                }}
+                className="flex w-full items-center justify-between rounded-xl border border-orv-line bg-orv-raised px-4 py-3 text-left hover:border-orv-green aria-disabled:opacity-50"
               >
                 <span className="font-mono text-orv-ink">{formatPhoneNumber(result.phone_number)}</span>
                 <span className="text-xs text-orv-gray">{resultPlace(result)}</span>

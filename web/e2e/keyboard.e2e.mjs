@@ -112,6 +112,9 @@ describe('keyboard journeys in the preview', () => {
     await page.keyboard.press('Tab')
     await page.keyboard.press('Enter')
     const result = section.getByRole('button', { name: /^\(312\)/ }).first()
+    await result.waitFor()
+    // The pressed Search button keeps the keyboard through its busy moment.
+    await focusLandsOn('Search')
     await pressWithKeyboard(result)
     await section.getByRole('button', { name: 'Copy phone number' }).waitFor()
     await focusLandsOn('Copy phone number')
