@@ -43,11 +43,19 @@ describe('calling in the preview', () => {
 
   it('enables calling without a request, connects a call with the dock, and lists it after the hang-up', async () => {
     const { page, errors } = suite
+    // The other screens' code loads in the background at the first idle moment after the frame is
+    // up (within 2 s): let it finish before counting, however late that moment comes.
+    const inFlight = new Set()
+    page.on('request', (request) => inFlight.add(request))
+    page.on('requestfinished', (request) => inFlight.delete(request))
+    page.on('requestfailed', (request) => inFlight.delete(request))
     await page.goto(`${targets.preview}/dialer?mode=preview`)
     const enable = page.getByRole('button', { name: 'Enable calling' })
     await enable.waitFor()
-    // The other screens' code loads in the background once the frame is up: let it finish first.
-    await page.waitForLoadState('networkidle')
+    await page.waitForFunction(() =>
+      window.performance.getEntriesByType('resource').some((entry) => entry.name.includes('/assets/SettingsScreen-')),
+    )
+    await eventually(() => assert.equal(inFlight.size, 0))
     const requests = []
     page.on('request', (request) => requests.push(request.url()))
     await enable.click()
