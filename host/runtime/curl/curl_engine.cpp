@@ -1,7 +1,5 @@
 #include "runtime/curl/curl_engine.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -9,26 +7,28 @@
 #include <map>
 #include <mutex>
 
+#include "runtime/curl/curl_library.h"
+
 namespace orvane::runtime {
 namespace {
 
+// libcurl, once the worker has opened it; nothing calls this before.
+const CurlLibrary& curl() {
+  return *curl_library().value();
+}
+
 struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  void operator()(CURL* easy) const { curl().easy_cleanup(easy); }
 };
 struct MultiDeleter {
-  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+  void operator()(CURLM* multi) const { curl().multi_cleanup(multi); }
 };
 struct ListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { curl().slist_free_all(list); }
 };
 using EasyPtr = std::unique_ptr<CURL, EasyDeleter>;
 using MultiPtr = std::unique_ptr<CURLM, MultiDeleter>;
 using ListPtr = std::unique_ptr<curl_slist, ListDeleter>;
-
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::string trim(std::string_view text) {
   const auto not_space = [](char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n'; };
@@ -62,10 +62,7 @@ struct CurlEngine::Worker {
   };
 
   Worker(HttpEvents& events, UiDispatcher dispatch, std::string user_agent)
-      : events(&events),
-        dispatch(std::move(dispatch)),
-        user_agent(std::move(user_agent)),
-        multi(curl_multi_init()) {}
+      : events(&events), dispatch(std::move(dispatch)), user_agent(std::move(user_agent)) {}
 
   // Results cross to the UI thread tagged with the engine's life token: once the engine is
   // gone, results still queued there are dropped instead of reaching a destroyed bridge.
@@ -126,7 +123,7 @@ struct CurlEngine::Worker {
     auto transfer = std::make_unique<Transfer>();
     transfer->worker = this;
     transfer->id = id;
-    transfer->easy.reset(curl_easy_init());
+    transfer->easy.reset(curl().easy_init());
     CURL* easy = transfer->easy.get();
     if (easy == nullptr) {
       post([id](HttpEvents& events) {
@@ -136,7 +133,7 @@ struct CurlEngine::Worker {
     }
     curl_slist* list = nullptr;
     const auto append = [&](const std::string& line) {
-      if (curl_slist* grown = curl_slist_append(list, line.c_str())) list = grown;
+      if (curl_slist* grown = curl().slist_append(list, line.c_str())) list = grown;
     };
     for (const Header& header : request.headers) append(header.name + ": " + header.value);
     append("Expect:");  // no 100-continue round trip
@@ -144,32 +141,33 @@ struct CurlEngine::Worker {
     if (request.body && !has_header(request.headers, "content-type")) append("Content-Type:");
     transfer->headers.reset(list);
 
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);  // the bridge checks every redirect itself
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, user_agent.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers.get());
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error.data());
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Worker::on_header);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Worker::on_body);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
+    curl().easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION,
+                       0L);  // the bridge checks every redirect itself
+    curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl().easy_setopt(easy, CURLOPT_USERAGENT, user_agent.c_str());
+    curl().easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers.get());
+    curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error.data());
+    curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Worker::on_header);
+    curl().easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
+    curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Worker::on_body);
+    curl().easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    curl().easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
     if (request.method == "HEAD") {
-      curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+      curl().easy_setopt(easy, CURLOPT_NOBODY, 1L);
     } else if (request.method != "GET") {
-      curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+      curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
     if (request.body || request.method == "POST") {
       const Bytes& body = request.body ? *request.body : Bytes{};
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-      curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS,
-                       body.empty() ? "" : reinterpret_cast<const char*>(body.data()));
+      curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+      curl().easy_setopt(easy, CURLOPT_COPYPOSTFIELDS,
+                         body.empty() ? "" : reinterpret_cast<const char*>(body.data()));
     }
-    if (curl_multi_add_handle(multi.get(), easy) != CURLM_OK) {
+    if (curl().multi_add_handle(multi.get(), easy) != CURLM_OK) {
       post([id](HttpEvents& events) {
         events.on_end(id, std::string("cannot start an HTTP transfer"));
       });
@@ -181,27 +179,28 @@ struct CurlEngine::Worker {
   void cancel(TransferId id) {
     auto it = transfers.find(id);
     if (it == transfers.end()) return;
-    curl_multi_remove_handle(multi.get(), it->second->easy.get());
+    curl().multi_remove_handle(multi.get(), it->second->easy.get());
     transfers.erase(it);
   }
 
   void pause(TransferId id, bool paused) {
     auto it = transfers.find(id);
     if (it != transfers.end())
-      curl_easy_pause(it->second->easy.get(), paused ? CURLPAUSE_RECV : CURLPAUSE_CONT);
+      curl().easy_pause(it->second->easy.get(), paused ? CURLPAUSE_RECV : CURLPAUSE_CONT);
   }
 
   void finish_done() {
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+    while (CURLMsg* message = curl().multi_info_read(multi.get(), &left)) {
       if (message->msg != CURLMSG_DONE) continue;
       Transfer* transfer = nullptr;
-      curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+      curl().easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
       if (transfer == nullptr) continue;
       std::optional<std::string> error;
       if (message->data.result != CURLE_OK) {
-        error = transfer->error[0] != '\0' ? std::string(transfer->error.data())
-                                           : std::string(curl_easy_strerror(message->data.result));
+        error = transfer->error[0] != '\0'
+                    ? std::string(transfer->error.data())
+                    : std::string(curl().easy_strerror(message->data.result));
       }
       const TransferId id = transfer->id;
       post([id, error = std::move(error)](HttpEvents& events) mutable {
@@ -219,50 +218,78 @@ struct CurlEngine::Worker {
   std::shared_ptr<int> alive = std::make_shared<int>(0);
 };
 
-CurlEngine::CurlEngine(HttpEvents& events, UiDispatcher dispatch, std::string user_agent) {
-  global_init();
-  worker_ = std::make_unique<Worker>(events, std::move(dispatch), std::move(user_agent));
-  thread_ = std::thread([this] {
-    Worker& worker = *worker_;
-    while (true) {
-      std::vector<Command> commands;
-      {
-        const std::lock_guard lock(mutex_);
-        if (stopping_) break;
-        commands.swap(queue_);
-      }
-      for (Command& command : commands) {
-        if (auto* start = std::get_if<Start>(&command))
-          worker.start(start->id, std::move(start->request));
-        if (auto* stop = std::get_if<Cancel>(&command)) worker.cancel(stop->id);
-        if (auto* pause = std::get_if<Pause>(&command)) worker.pause(pause->id, pause->paused);
-      }
-      int running = 0;
-      curl_multi_perform(worker.multi.get(), &running);
-      worker.finish_done();
-      curl_multi_poll(worker.multi.get(), nullptr, 0, 1000, nullptr);
-    }
-    for (auto& [id, transfer] : worker.transfers)
-      curl_multi_remove_handle(worker.multi.get(), transfer->easy.get());
-    worker.transfers.clear();
-  });
-}
+CurlEngine::CurlEngine(HttpEvents& events, UiDispatcher dispatch, std::string user_agent)
+    : worker_(std::make_unique<Worker>(events, std::move(dispatch), std::move(user_agent))) {}
 
 CurlEngine::~CurlEngine() {
+  bool wake = false;
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
+    wake = ready_;
   }
-  curl_multi_wakeup(worker_->multi.get());
-  thread_.join();
+  if (wake) curl().multi_wakeup(worker_->multi.get());
+  if (thread_.joinable()) thread_.join();
+}
+
+void CurlEngine::run() {
+  Worker& worker = *worker_;
+  const Result<const CurlLibrary*>& library = curl_library();
+  if (library) worker.multi.reset(curl().multi_init());
+  {
+    const std::lock_guard lock(mutex_);
+    if (!library || !worker.multi) {
+      failure_ = library ? "cannot start an HTTP transfer" : library.error().message;
+      for (const Command& command : queue_) fail_locked(command);
+      queue_.clear();
+      return;
+    }
+    ready_ = true;
+  }
+  while (true) {
+    std::vector<Command> commands;
+    {
+      const std::lock_guard lock(mutex_);
+      if (stopping_) break;
+      commands.swap(queue_);
+    }
+    for (Command& command : commands) {
+      if (auto* start = std::get_if<Start>(&command))
+        worker.start(start->id, std::move(start->request));
+      if (auto* stop = std::get_if<Cancel>(&command)) worker.cancel(stop->id);
+      if (auto* pause = std::get_if<Pause>(&command)) worker.pause(pause->id, pause->paused);
+    }
+    int running = 0;
+    curl().multi_perform(worker.multi.get(), &running);
+    worker.finish_done();
+    curl().multi_poll(worker.multi.get(), nullptr, 0, 1000, nullptr);
+  }
+  for (auto& [id, transfer] : worker.transfers)
+    curl().multi_remove_handle(worker.multi.get(), transfer->easy.get());
+  worker.transfers.clear();
+}
+
+void CurlEngine::fail_locked(const Command& command) {
+  if (const auto* start = std::get_if<Start>(&command)) {
+    worker_->post([id = start->id, error = *failure_](HttpEvents& events) mutable {
+      events.on_end(id, std::move(error));
+    });
+  }
 }
 
 void CurlEngine::enqueue(Command command) {
+  bool wake = false;
   {
     const std::lock_guard lock(mutex_);
+    if (failure_) {
+      fail_locked(command);
+      return;
+    }
     queue_.push_back(std::move(command));
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    wake = ready_;
   }
-  curl_multi_wakeup(worker_->multi.get());
+  if (wake) curl().multi_wakeup(worker_->multi.get());
 }
 
 void CurlEngine::start(TransferId id, HttpRequest request) {

@@ -1,10 +1,12 @@
-// The fetch bridge's engine over libcurl. One worker thread runs every transfer through a curl
-// multi handle; the UI thread only queues commands for it and receives results through the
-// runtime's UI dispatcher. Nothing of a request or a response is ever logged.
+// The fetch bridge's engine over libcurl. One worker thread, started by the first command, opens
+// libcurl and then runs every transfer through a curl multi handle; the UI thread only queues
+// commands for it and receives results through the runtime's UI dispatcher. Nothing of a request
+// or a response is ever logged.
 #pragma once
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <variant>
@@ -46,11 +48,16 @@ class CurlEngine final : public HttpEngine {
   using Command = std::variant<Start, Cancel, Pause>;
   struct Worker;
 
+  void run();  // the worker thread
   void enqueue(Command command);
+  // Answers a start with the reason no transfer can run; needs mutex_ held.
+  void fail_locked(const Command& command);
 
   std::mutex mutex_;
-  std::vector<Command> queue_;  // guarded by mutex_
-  bool stopping_ = false;       // guarded by mutex_
+  std::vector<Command> queue_;          // guarded by mutex_
+  bool stopping_ = false;               // guarded by mutex_
+  bool ready_ = false;                  // guarded by mutex_: the worker's multi handle exists
+  std::optional<std::string> failure_;  // guarded by mutex_: why libcurl could not start
   std::unique_ptr<Worker> worker_;
   std::thread thread_;
 };
