@@ -50,32 +50,54 @@ const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', arg
 try {
   const paints = []
   const framed = []
+  const rows = []
+  let firstFrameWithRows = 0
   // The first load warms the browser itself and is not counted.
   for (let i = 0; i <= loads; i += 1) {
     const context = await browser.newContext()
     const page = await context.newPage()
     await page.goto(`${host.url}/__bench-storage`)
     await page.evaluate(() => localStorage.setItem('orv_preview_active', 'true'))
-    // Notes when the framed screen first appears, in the page's own clock.
+    // Notes when the framed screen first appears and when the address book's rows do, in the
+    // page's own clock, and whether the frame's first paint already held the rows.
     await page.addInitScript(() => {
       new MutationObserver((_, observer) => {
         if (document.querySelector('nav[aria-label="Primary"]')) {
           window.__orvFramedAt = performance.now()
           observer.disconnect()
+          requestAnimationFrame(() => {
+            window.__orvRowsAtFirstFrame = document.querySelector('[aria-label="Contact list"] li') !== null
+          })
+        }
+      }).observe(document, { childList: true, subtree: true })
+      new MutationObserver((_, observer) => {
+        if (document.querySelector('[aria-label="Contact list"] li')) {
+          window.__orvRowsAt = performance.now()
+          observer.disconnect()
         }
       }).observe(document, { childList: true, subtree: true })
     })
     await page.goto(`${host.url}/contacts?mode=preview`)
-    await page.waitForFunction(() => window.__orvFramedAt !== undefined && performance.getEntriesByName('first-contentful-paint').length > 0)
-    const [paint, shown] = await page.evaluate(() => [performance.getEntriesByName('first-contentful-paint')[0].startTime, window.__orvFramedAt])
+    await page.waitForFunction(
+      () => window.__orvRowsAt !== undefined && window.__orvRowsAtFirstFrame !== undefined && performance.getEntriesByName('first-contentful-paint').length > 0,
+    )
+    const [paint, shown, rowsShown, rowsAtFirstFrame] = await page.evaluate(() => [
+      performance.getEntriesByName('first-contentful-paint')[0].startTime,
+      window.__orvFramedAt,
+      window.__orvRowsAt,
+      window.__orvRowsAtFirstFrame,
+    ])
     if (i > 0) {
       paints.push(paint)
       framed.push(shown)
+      rows.push(rowsShown)
+      if (rowsAtFirstFrame) firstFrameWithRows += 1
     }
     await context.close()
   }
   console.log(`web: first contentful paint of /contacts in the preview (Chromium, median of ${loads} loads): ${median(paints).toFixed(0)} ms`)
   console.log(`web: framed /contacts on screen in the preview (median of ${loads} loads): ${median(framed).toFixed(0)} ms`)
+  console.log(`web: the address book's rows on screen in the preview (median of ${loads} loads): ${median(rows).toFixed(0)} ms; already in the frame's first paint in ${firstFrameWithRows} of ${loads} loads`)
   record('framed-ms', Math.round(median(framed)))
 } finally {
   await browser.close()

@@ -1,7 +1,7 @@
 import './style.css'
 import { StrictMode } from 'react'
 import { createRoot } from 'react-dom/client'
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query'
+import { QueryClient, QueryClientProvider, notifyManager } from '@tanstack/react-query'
 import { DEFAULT_RUNTIME_MODE } from '../core/config'
 import { decideRuntimeMode } from '../core/runtimeMode'
 import { ServiceProvider } from '../core/service'
@@ -15,6 +15,11 @@ const service = createServiceClient(decideRuntimeMode({ url: new URL(window.loca
 
 // Screens put their own lists back where they were; the browser must not fight them.
 if ('scrollRestoration' in window.history) window.history.scrollRestoration = 'manual'
+
+// Query results reach the screens in the task that produced them, not a timer later. The
+// preview's data is read locally, so its first screen paints with its content instead of a
+// placeholder that a second paint replaces; answers from the network show a task sooner.
+notifyManager.setScheduler(queueMicrotask)
 
 const queryClient = new QueryClient({
   defaultOptions: { queries: { staleTime: 10_000, refetchOnWindowFocus: false, retry: false } },
