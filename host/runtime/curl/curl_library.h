@@ -1,6 +1,6 @@
 // libcurl, opened when the fetch bridge first sends something rather than linked into the
-// program. Linked, it brings its TLS, SSH, LDAP and Kerberos libraries with it, and the dynamic
-// loader binds all of them before the window can appear: tens of milliseconds of every start,
+// program. Linked, it brings its TLS, SSH, LDAP and SASL libraries with it, and the dynamic
+// loader binds all of them before the window can appear: a share of every start (15 to 30 ms here),
 // for a bridge the first screen does not use.
 #pragma once
 
