@@ -143,8 +143,8 @@ struct CurlEngine::Worker {
 
     curl().easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION,
-                       0L);  // the bridge checks every redirect itself
+    // The bridge checks every redirect itself.
+    curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl().easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
     curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
