@@ -3,6 +3,7 @@
 // into the process is its own doing.
 #include "runtime/curl/curl_engine.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <map>
 
+#include "runtime/curl/curl_library.h"
 #include "support/loopback_server.h"
 
 namespace orvane::runtime {
@@ -151,6 +153,31 @@ TEST(CurlEngine, EndsATransferWithTheTransportsOwnTextWhenNothingListens) {
   EXPECT_FALSE(events.seen[7].head.has_value());
   ASSERT_TRUE(events.seen[7].error.has_value());
   EXPECT_NE(events.seen[7].error->find("onnect"), std::string::npos) << *events.seen[7].error;
+}
+
+TEST(CurlEngine, EndsEveryTransferWithTheReasonWhenLibcurlCannotBeOpened) {
+  // What the program meets where libcurl is not installed.
+  static const Result<const CurlLibrary*> absent = [] {
+    Result<CurlLibrary> opened = open_curl_library("libcurl-absent-from-this-system.so.4");
+    return opened ? fail("the library was found") : Result<const CurlLibrary*>(opened.error());
+  }();
+  ASSERT_FALSE(absent.ok());
+  EXPECT_THAT(absent.error().message,
+              ::testing::StartsWith("cannot load the HTTP library libcurl "
+                                    "(libcurl-absent-from-this-system.so.4: cannot open"));
+  TaskQueue ui;
+  RecordingEvents events;
+  CurlEngine engine(events, ui.dispatcher(), "Orvane/test",
+                    []() -> const Result<const CurlLibrary*>& { return absent; });
+  engine.start(1, get("http://127.0.0.1:9/"));
+  engine.start(2, get("http://127.0.0.1:9/"));
+  ASSERT_TRUE(ui.run_until([&] { return events.seen[1].ended && events.seen[2].ended; }));
+  engine.start(3, get("http://127.0.0.1:9/"));  // after the worker has given up
+  ASSERT_TRUE(ui.run_until([&] { return events.seen[3].ended; }));
+  for (TransferId id = 1; id <= 3; ++id) {
+    EXPECT_FALSE(events.seen[id].head.has_value());
+    EXPECT_EQ(events.seen[id].error, absent.error().message);
+  }
 }
 
 TEST(CurlEngine, StopsWithATransferInFlightAndDropsWhatItHadAlreadyPosted) {

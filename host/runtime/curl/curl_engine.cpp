@@ -12,19 +12,17 @@
 namespace orvane::runtime {
 namespace {
 
-// libcurl, once the worker has opened it; nothing calls this before.
-const CurlLibrary& curl() {
-  return *curl_library().value();
-}
-
 struct EasyDeleter {
-  void operator()(CURL* easy) const { curl().easy_cleanup(easy); }
+  const CurlLibrary* curl;
+  void operator()(CURL* easy) const { curl->easy_cleanup(easy); }
 };
 struct MultiDeleter {
-  void operator()(CURLM* multi) const { curl().multi_cleanup(multi); }
+  const CurlLibrary* curl;
+  void operator()(CURLM* multi) const { curl->multi_cleanup(multi); }
 };
 struct ListDeleter {
-  void operator()(curl_slist* list) const { curl().slist_free_all(list); }
+  const CurlLibrary* curl;
+  void operator()(curl_slist* list) const { curl->slist_free_all(list); }
 };
 using EasyPtr = std::unique_ptr<CURL, EasyDeleter>;
 using MultiPtr = std::unique_ptr<CURLM, MultiDeleter>;
@@ -123,7 +121,7 @@ struct CurlEngine::Worker {
     auto transfer = std::make_unique<Transfer>();
     transfer->worker = this;
     transfer->id = id;
-    transfer->easy.reset(curl().easy_init());
+    transfer->easy = EasyPtr(curl->easy_init(), EasyDeleter{curl});
     CURL* easy = transfer->easy.get();
     if (easy == nullptr) {
       post([id](HttpEvents& events) {
@@ -133,41 +131,41 @@ struct CurlEngine::Worker {
     }
     curl_slist* list = nullptr;
     const auto append = [&](const std::string& line) {
-      if (curl_slist* grown = curl().slist_append(list, line.c_str())) list = grown;
+      if (curl_slist* grown = curl->slist_append(list, line.c_str())) list = grown;
     };
     for (const Header& header : request.headers) append(header.name + ": " + header.value);
     append("Expect:");  // no 100-continue round trip
     // libcurl would otherwise label every body as a form.
     if (request.body && !has_header(request.headers, "content-type")) append("Content-Type:");
-    transfer->headers.reset(list);
+    transfer->headers = ListPtr(list, ListDeleter{curl});
 
-    curl().easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     // The bridge checks every redirect itself.
-    curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl().easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
-    curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl().easy_setopt(easy, CURLOPT_USERAGENT, user_agent.c_str());
-    curl().easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers.get());
-    curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error.data());
-    curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Worker::on_header);
-    curl().easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
-    curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Worker::on_body);
-    curl().easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-    curl().easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
+    curl->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl->easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl->easy_setopt(easy, CURLOPT_USERAGENT, user_agent.c_str());
+    curl->easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers.get());
+    curl->easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error.data());
+    curl->easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Worker::on_header);
+    curl->easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
+    curl->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Worker::on_body);
+    curl->easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    curl->easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
     if (request.method == "HEAD") {
-      curl().easy_setopt(easy, CURLOPT_NOBODY, 1L);
+      curl->easy_setopt(easy, CURLOPT_NOBODY, 1L);
     } else if (request.method != "GET") {
-      curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+      curl->easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
     if (request.body || request.method == "POST") {
       const Bytes& body = request.body ? *request.body : Bytes{};
-      curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-      curl().easy_setopt(easy, CURLOPT_COPYPOSTFIELDS,
-                         body.empty() ? "" : reinterpret_cast<const char*>(body.data()));
+      curl->easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+      curl->easy_setopt(easy, CURLOPT_COPYPOSTFIELDS,
+                        body.empty() ? "" : reinterpret_cast<const char*>(body.data()));
     }
-    if (curl().multi_add_handle(multi.get(), easy) != CURLM_OK) {
+    if (curl->multi_add_handle(multi.get(), easy) != CURLM_OK) {
       post([id](HttpEvents& events) {
         events.on_end(id, std::string("cannot start an HTTP transfer"));
       });
@@ -179,28 +177,27 @@ struct CurlEngine::Worker {
   void cancel(TransferId id) {
     auto it = transfers.find(id);
     if (it == transfers.end()) return;
-    curl().multi_remove_handle(multi.get(), it->second->easy.get());
+    curl->multi_remove_handle(multi.get(), it->second->easy.get());
     transfers.erase(it);
   }
 
   void pause(TransferId id, bool paused) {
     auto it = transfers.find(id);
     if (it != transfers.end())
-      curl().easy_pause(it->second->easy.get(), paused ? CURLPAUSE_RECV : CURLPAUSE_CONT);
+      curl->easy_pause(it->second->easy.get(), paused ? CURLPAUSE_RECV : CURLPAUSE_CONT);
   }
 
   void finish_done() {
     int left = 0;
-    while (CURLMsg* message = curl().multi_info_read(multi.get(), &left)) {
+    while (CURLMsg* message = curl->multi_info_read(multi.get(), &left)) {
       if (message->msg != CURLMSG_DONE) continue;
       Transfer* transfer = nullptr;
-      curl().easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+      curl->easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
       if (transfer == nullptr) continue;
       std::optional<std::string> error;
       if (message->data.result != CURLE_OK) {
-        error = transfer->error[0] != '\0'
-                    ? std::string(transfer->error.data())
-                    : std::string(curl().easy_strerror(message->data.result));
+        error = transfer->error[0] != '\0' ? std::string(transfer->error.data())
+                                           : std::string(curl->easy_strerror(message->data.result));
       }
       const TransferId id = transfer->id;
       post([id, error = std::move(error)](HttpEvents& events) mutable {
@@ -213,13 +210,16 @@ struct CurlEngine::Worker {
   HttpEvents* events;
   UiDispatcher dispatch;
   std::string user_agent;
-  MultiPtr multi;
+  const CurlLibrary* curl = nullptr;  // set by the worker thread once it has opened libcurl
+  MultiPtr multi{nullptr, MultiDeleter{nullptr}};
   std::map<TransferId, std::unique_ptr<Transfer>> transfers;
   std::shared_ptr<int> alive = std::make_shared<int>(0);
 };
 
-CurlEngine::CurlEngine(HttpEvents& events, UiDispatcher dispatch, std::string user_agent)
-    : worker_(std::make_unique<Worker>(events, std::move(dispatch), std::move(user_agent))) {}
+CurlEngine::CurlEngine(HttpEvents& events, UiDispatcher dispatch, std::string user_agent,
+                       CurlOpener open_library)
+    : open_library_(std::move(open_library)),
+      worker_(std::make_unique<Worker>(events, std::move(dispatch), std::move(user_agent))) {}
 
 CurlEngine::~CurlEngine() {
   bool wake = false;
@@ -228,14 +228,17 @@ CurlEngine::~CurlEngine() {
     stopping_ = true;
     wake = ready_;
   }
-  if (wake) curl().multi_wakeup(worker_->multi.get());
+  if (wake) worker_->curl->multi_wakeup(worker_->multi.get());
   if (thread_.joinable()) thread_.join();
 }
 
 void CurlEngine::run() {
   Worker& worker = *worker_;
-  const Result<const CurlLibrary*>& library = curl_library();
-  if (library) worker.multi.reset(curl().multi_init());
+  const Result<const CurlLibrary*>& library = open_library_ ? open_library_() : curl_library();
+  if (library) {
+    worker.curl = library.value();
+    worker.multi = MultiPtr(worker.curl->multi_init(), MultiDeleter{worker.curl});
+  }
   {
     const std::lock_guard lock(mutex_);
     if (!library || !worker.multi) {
@@ -260,12 +263,12 @@ void CurlEngine::run() {
       if (auto* pause = std::get_if<Pause>(&command)) worker.pause(pause->id, pause->paused);
     }
     int running = 0;
-    curl().multi_perform(worker.multi.get(), &running);
+    worker.curl->multi_perform(worker.multi.get(), &running);
     worker.finish_done();
-    curl().multi_poll(worker.multi.get(), nullptr, 0, 1000, nullptr);
+    worker.curl->multi_poll(worker.multi.get(), nullptr, 0, 1000, nullptr);
   }
   for (auto& [id, transfer] : worker.transfers)
-    curl().multi_remove_handle(worker.multi.get(), transfer->easy.get());
+    worker.curl->multi_remove_handle(worker.multi.get(), transfer->easy.get());
   worker.transfers.clear();
 }
 
@@ -289,7 +292,7 @@ void CurlEngine::enqueue(Command command) {
     if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     wake = ready_;
   }
-  if (wake) curl().multi_wakeup(worker_->multi.get());
+  if (wake) worker_->curl->multi_wakeup(worker_->multi.get());
 }
 
 void CurlEngine::start(TransferId id, HttpRequest request) {

@@ -4,6 +4,7 @@
 // or a response is ever logged.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,14 +13,20 @@
 #include <variant>
 #include <vector>
 
+#include "common/result.h"
 #include "runtime/http_engine.h"
 #include "runtime/runtime.h"
 
 namespace orvane::runtime {
 
+struct CurlLibrary;
+// How the engine's worker opens libcurl; when none is given, with curl_library().
+using CurlOpener = std::function<const Result<const CurlLibrary*>&()>;
+
 class CurlEngine final : public HttpEngine {
  public:
-  CurlEngine(HttpEvents& events, UiDispatcher dispatch, std::string user_agent);
+  CurlEngine(HttpEvents& events, UiDispatcher dispatch, std::string user_agent,
+             CurlOpener open_library = nullptr);
   CurlEngine(const CurlEngine&) = delete;
   CurlEngine& operator=(const CurlEngine&) = delete;
   CurlEngine(CurlEngine&&) = delete;
@@ -53,6 +60,7 @@ class CurlEngine final : public HttpEngine {
   // Answers a start with the reason no transfer can run; needs mutex_ held.
   void fail_locked(const Command& command);
 
+  CurlOpener open_library_;
   std::mutex mutex_;
   std::vector<Command> queue_;          // guarded by mutex_
   bool stopping_ = false;               // guarded by mutex_

@@ -18,8 +18,10 @@ bool bind(void* library, const char* name, Fn& slot, std::string& missing) {
   return slot != nullptr;
 }
 
-Result<const CurlLibrary*> open_curl() {
-  void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+}  // namespace
+
+Result<CurlLibrary> open_curl_library(const char* soname) {
+  void* library = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     const char* why = dlerror();  // NOLINT(concurrency-mt-unsafe): glibc keeps it per thread
     return fail("cannot load the HTTP library libcurl (" +
@@ -57,14 +59,14 @@ Result<const CurlLibrary*> open_curl() {
                 kOldestVersionText + " or later");
   if (global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
     return fail("cannot start the HTTP library libcurl");
-  static const CurlLibrary loaded = curl;
-  return &loaded;
+  return curl;
 }
 
-}  // namespace
-
 const Result<const CurlLibrary*>& curl_library() {
-  static const Result<const CurlLibrary*> library = open_curl();
+  static const Result<CurlLibrary> opened = open_curl_library("libcurl.so.4");
+  static const Result<const CurlLibrary*> library =
+      opened ? Result<const CurlLibrary*>(&opened.value())
+             : Result<const CurlLibrary*>(opened.error());
   return library;
 }
 

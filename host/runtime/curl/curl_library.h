@@ -34,4 +34,8 @@ struct CurlLibrary {
 // the same table, or the same error. The library stays loaded until the program ends.
 const Result<const CurlLibrary*>& curl_library();
 
+// Opens the library `soname` and binds libcurl's functions from it, never to close it again;
+// curl_library() opens "libcurl.so.4" this way, once.
+Result<CurlLibrary> open_curl_library(const char* soname);
+
 }  // namespace orvane::runtime
