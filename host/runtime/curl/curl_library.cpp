@@ -11,11 +11,11 @@ namespace {
 constexpr unsigned kOldestVersion = 0x075500;
 constexpr const char* kOldestVersionText = "7.85.0";
 
+// Binds `name` into `slot`; the first name not found is kept in `missing`.
 template <class Fn>
-bool bind(void* library, const char* name, Fn& slot, std::string& missing) {
+void bind(void* library, const char* name, Fn& slot, std::string& missing) {
   slot = reinterpret_cast<Fn>(dlsym(library, name));  // NOLINT: dlsym's result is untyped
   if (slot == nullptr && missing.empty()) missing = name;
-  return slot != nullptr;
 }
 
 }  // namespace
