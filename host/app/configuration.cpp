@@ -57,7 +57,7 @@ Result<HostConfiguration> build_configuration(const BuildSettings& settings) {
   config.app_origin = *app_origin;
   config.api_origin = *api_origin;
   config.main_window = runtime::WindowSettings{
-      .label = "main",
+      .label = kMainWindowLabel,
       .url = *app_origin + "/",
       .title = std::string(product().name),
       .inner_size = {.width = 460, .height = 760},
@@ -71,7 +71,7 @@ Result<HostConfiguration> build_configuration(const BuildSettings& settings) {
   if (!local_pages || !app_pages || !api_scope)
     return fail("the host's URL patterns cannot be built");
   config.permissions = runtime::PermissionSet{
-      .windows = {"main", "call-control"},
+      .windows = {kMainWindowLabel, "call-control"},
       .origins = {*local_pages, *app_pages},
   };
   config.fetch_scope = {*api_scope};

@@ -15,6 +15,9 @@
 
 namespace orvane::app {
 
+// The label of the window that shows the web client.
+inline constexpr const char* kMainWindowLabel = "main";
+
 // The origin at which the host serves its packaged copy of the web client.
 inline constexpr std::string_view kLocalOrigin = "orvane://localhost";
 
