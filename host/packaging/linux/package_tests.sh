@@ -130,11 +130,24 @@ check_install() {
     echo "the install check installs into this machine and runs as root only (as in CI): skipped"
     exit 77
   fi
+  # A run that was killed outright (SIGKILL, a power cut) could not remove what it installed:
+  # its mark says so, and this run removes that copy first. Any other installed copy is the
+  # machine owner's, and stays.
+  # Global, as the exit trap below reads it after this function has returned.
+  mark="$(dirname "$deb")/install-check-in-progress"
+  if [ -f "$mark" ]; then
+    echo "removing the copy an interrupted run of this check left installed"
+    remove_package
+    rm -f "$mark"
+  fi
   [ "$(package_state)" = not-installed ] ||
     fail "orvane is already installed here ($(package_state)); this check would replace and remove it"
-  # From here on the package leaves with the check, however it ends.
-  trap 'status=$?; remove_package; rm -rf "$scratch"; exit $status' EXIT
+  # From here on the package leaves with the check, however it ends; so does the X session.
+  watcher=
+  trap 'status=$?; [ -z "$watcher" ] || kill -- -"$watcher" 2>/dev/null; remove_package;
+    rm -f "$mark"; rm -rf "$scratch"; exit $status' EXIT
   trap 'exit 130' INT TERM HUP
+  touch "$mark"
 
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o DPkg::Lock::Timeout=300 "$deb"
   [ "$(package_state)" = installed ] || fail "apt-get did not install the package"
@@ -157,12 +170,16 @@ check_install() {
   [ "$command" = /usr/bin/orvane ] || fail "the entry starts $command, not the installed program"
   echo "starting $exec_line with a tel: link"
   mkdir -p "$scratch/home"
+  # In a process group of its own, waited for in the background: a signal reaches the traps
+  # above at once, and they end the whole session.
   HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/data" XDG_CACHE_HOME="$scratch/home/cache" \
     XDG_CONFIG_HOME="$scratch/home/config" NO_AT_BRIDGE=1 \
-    dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" \
+    setsid -w dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" \
     bash "$0" start-and-watch "$command" "$(entry_value "$installed_entry" StartupWMClass)" \
-    "$(entry_value "$installed_entry" Name)" "$page_colour" ||
-    fail "the installed program did not paint its window"
+    "$(entry_value "$installed_entry" Name)" "$page_colour" &
+  watcher=$!
+  wait "$watcher" || fail "the installed program did not paint its window"
+  watcher=
 
   remove_package
   [ "$(package_state)" = not-installed ] || fail "after apt-get remove the package is $(package_state)"
@@ -170,8 +187,9 @@ check_install() {
   while read -r path; do
     [ "$path" != /. ] || continue
     if [ -d "$path" ] && [ ! -L "$path" ]; then
-      # Directories shared with other packages stay; an empty one would be ours, left behind.
-      [ -n "$(ls -A "$path")" ] || left+=("$path/")
+      # Directories shared with other packages stay (hicolor-icon-theme ships its empty size
+      # folders); an empty one that no package claims is ours, left behind.
+      [ -n "$(ls -A "$path")" ] || dpkg-query -S "$path" >/dev/null 2>&1 || left+=("$path/")
     elif [ -e "$path" ] || [ -L "$path" ]; then
       left+=("$path")
     fi
@@ -192,7 +210,8 @@ start_and_watch() {
   "$command" tel:+13125550142 2>"$errors" &
   local program=$!
   local status=0
-  timeout 120 "$ORVANE_FIRST_PAINT_PROBE" "$class" "$title" "$colour" || status=$?
+  # --foreground: the probe stays in the session's process group, which an interrupted check ends.
+  timeout --foreground 120 "$ORVANE_FIRST_PAINT_PROBE" "$class" "$title" "$colour" || status=$?
   kill "$program" 2>/dev/null || true
   wait "$program" 2>/dev/null || true
   if ((status != 0)); then
