@@ -110,7 +110,9 @@ int colour_share(Display* display, const Seen& window, unsigned long colour) {
 }
 
 // Errors of a window that went away between two requests are expected here, not fatal.
-int ignore_errors(Display*, XErrorEvent*) { return 0; }
+int ignore_errors(Display*, XErrorEvent*) {
+  return 0;
+}
 
 }  // namespace
 

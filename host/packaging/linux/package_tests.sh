@@ -217,6 +217,11 @@ start_and_watch() {
   if ((status != 0)); then
     echo "no first paint (probe status $status); the program said:" >&2
     cat "$errors" >&2
+    echo "top-level windows on the display:" >&2
+    local window
+    for window in $(xwininfo -root -children 2>/dev/null | awk '/^ +0x/ {print $1}'); do
+      echo "  $window $(xprop -id "$window" WM_CLASS WM_NAME 2>/dev/null | tr '\n' ' ')" >&2
+    done
   fi
   rm -f "$errors"
   return "$status"
