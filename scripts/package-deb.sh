@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 umask 022
 
 BUILD=${BUILD:-build}
-settings="$BUILD/host/packaging/linux/package-settings.sh"
+# Written by host/packaging/linux/CMakeLists.txt when the build is configured.
+settings=${PACKAGE_SETTINGS:-$BUILD/host/packaging/linux/package-settings.sh}
 fail() { echo "package-deb: $*" >&2; exit 1; }
 [ -f "$settings" ] || fail "$settings is missing: configure the build first (make configure)"
 # shellcheck source=/dev/null
@@ -59,6 +60,7 @@ done
 install -d "$root/usr/share/man/man1" "$root/usr/share/doc/orvane"
 fill "$templates/orvane.1.in" | gzip -9n >"$root/usr/share/man/man1/orvane.1.gz"
 install -m 0644 "$templates/copyright" "$root/usr/share/doc/orvane/copyright"
+install -D -m 0644 "$templates/lintian-overrides" "$root/usr/share/lintian/overrides/orvane"
 cat >"$work/debian/changelog" <<EOF
 orvane ($version) bookworm; urgency=medium
 
