@@ -6,6 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 umask 022
+# One collation for every sort and comm below.
+export LC_ALL=C
 
 BUILD=${BUILD:-build}
 # Written by host/packaging/linux/CMakeLists.txt when the build is configured.
@@ -72,27 +74,42 @@ gzip -9n -c "$work/debian/changelog" >"$root/usr/share/doc/orvane/changelog.gz"
 fill "$templates/control.in" >"$work/debian/control"
 
 # Dependencies. The libraries the program links come from its ELF header. Those it opens by name
-# at run time (dlopen) appear among its constant strings as sonames; a stub linked against them
-# lets dpkg-shlibdeps name their packages in the same way.
+# at run time (dlopen) appear among its constant strings as sonames, and the functions it looks
+# up in them (dlsym) as names those libraries export; a stub that links the same libraries and
+# uses the same functions lets dpkg-shlibdeps name their packages, at the versions that first
+# had those functions, as it does for linked ones.
 objects=(-e debian/orvane/usr/bin/orvane)
 objcopy -O binary --only-section=.rodata "$program" "$work/rodata"
-mapfile -t opened < <(strings -n 6 "$work/rodata" | grep -xE 'lib[[:alnum:]_+-]+(-[0-9.]+)?\.so(\.[0-9]+)+' | sort -u)
+strings -n 4 "$work/rodata" | sort -u >"$work/constant-strings"
 rm "$work/rodata"
+mapfile -t opened < <(grep -xE 'lib[[:alnum:]_+-]+(-[0-9.]+)?\.so(\.[0-9]+)+' "$work/constant-strings")
 if ((${#opened[@]})); then
-  echo "package-deb: opened at run time: ${opened[*]}"
   # In a package tree of its own (DEBIAN/ marks one), never shipped.
   stub=debian/opened-at-run-time/stub.so
   mkdir -p "$work/${stub%/*}/DEBIAN"
-  cc -shared -o "$work/$stub" -x c /dev/null -Wl,--no-as-needed "${opened[@]/#/-l:}"
+  looked_up=()
+  for soname in "${opened[@]}"; do
+    library=$(cc -print-file-name="$soname")
+    [ -f "$library" ] || fail "the program opens $soname at run time, and this machine has none"
+    mapfile -t -O "${#looked_up[@]}" looked_up < <(nm -D --defined-only "$library" |
+      awk '{print $3}' | sed 's/@.*//' | sort -u | comm -12 - "$work/constant-strings")
+  done
+  echo "package-deb: opened at run time: ${opened[*]} (${#looked_up[@]} functions looked up)"
+  {
+    for symbol in "${looked_up[@]}"; do echo "extern void $symbol(void);"; done
+    echo "void (*const looked_up[])(void) = {"
+    for symbol in "${looked_up[@]}"; do echo "  $symbol,"; done
+    echo "  0};"
+  } >"$work/stub.c"
+  cc -shared -fPIC -o "$work/$stub" "$work/stub.c" -Wl,--no-as-needed "${opened[@]/#/-l:}"
   objects+=(-e "$stub")
 fi
 (
   cd "$work"
-  # Two warnings that say nothing here: the stub uses none of its libraries' symbols by design,
-  # and dpkg 1.21's dpkg-shlibdeps asks for the package tree of an empty file name once per
-  # object it reads (the objects are in their package trees, as it checks first).
-  dpkg-shlibdeps -Tdebian/substvars "${objects[@]}" 2> >(grep -vF -e 'stub.so was not linked against' \
-    -e "binaries to analyze should already be installed in their package's directory" >&2)
+  # dpkg 1.21's dpkg-shlibdeps asks for the package tree of an empty file name once per object it
+  # reads, and warns; the objects are in their package trees, as it checks first.
+  dpkg-shlibdeps -Tdebian/substvars "${objects[@]}" \
+    2> >(grep -vF "binaries to analyze should already be installed in their package's directory" >&2)
   dpkg-gencontrol -Pdebian/orvane -Tdebian/substvars -fdebian/files
   cd debian/orvane
   find . -type f ! -path './DEBIAN/*' -printf '%P\0' | LC_ALL=C sort -z | xargs -0 md5sum >DEBIAN/md5sums
