@@ -125,6 +125,18 @@ remove_package() {
     dpkg --remove --force-remove-reinstreq orvane
 }
 
+# The install check's way out, whatever the way: every step runs, failed or not.
+leave_install() {
+  local status=$1
+  set +e
+  [ -z "$watcher" ] || kill -- -"$watcher" 2>/dev/null
+  remove_package
+  # The mark stays while the package does, for the next run to clear it.
+  [ "$(package_state)" != not-installed ] || rm -f "$mark"
+  rm -rf "$scratch"
+  exit "$status"
+}
+
 check_install() {
   if [ "$(id -u)" -ne 0 ]; then
     echo "the install check installs into this machine and runs as root only (as in CI): skipped"
@@ -144,8 +156,7 @@ check_install() {
     fail "orvane is already installed here ($(package_state)); this check would replace and remove it"
   # From here on the package leaves with the check, however it ends; so does the X session.
   watcher=
-  trap 'status=$?; [ -z "$watcher" ] || kill -- -"$watcher" 2>/dev/null; remove_package;
-    rm -f "$mark"; rm -rf "$scratch"; exit $status' EXIT
+  trap 'leave_install $?' EXIT
   trap 'exit 130' INT TERM HUP
   touch "$mark"
 
