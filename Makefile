@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: all deps web configure host run test bench fuzz clean
+.PHONY: all deps web configure host run test bench fuzz package clean
 
 all: host
 
@@ -30,6 +30,11 @@ test: host
 run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target orvane
 	BUILD=$(BUILD) bash scripts/run.sh
+
+# Installable packages of the desktop companion, in $(BUILD)/package.
+package: configure
+	cmake --build $(BUILD) -j $(JOBS) --target orvane
+	BUILD=$(BUILD) bash scripts/package-deb.sh
 
 bench: host
 	BUILD=$(BUILD) bash scripts/bench.sh

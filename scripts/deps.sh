@@ -16,6 +16,9 @@ debian_packages=(
   # The Windows build of the portable core and its unit tests under Wine (64-bit Wine only,
   # so no i386 architecture is needed); GoogleTest's sources are built for Windows.
   g++-mingw-w64-x86-64-posix wine wine64 googletest
+  # The .deb: icons rendered from the SVG mark, dependencies from the binary, and the checks of
+  # its desktop entry, AppStream metainfo and policy (lintian).
+  librsvg2-bin dpkg-dev desktop-file-utils appstream lintian
 )
 # Node.js comes with the machine (with npm); Debian's own build is the fallback.
 command -v npm >/dev/null 2>&1 || debian_packages+=(nodejs npm)
