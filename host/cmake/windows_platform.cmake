@@ -20,3 +20,67 @@ add_executable(orvane_unit_tests
 target_include_directories(orvane_unit_tests PRIVATE tests)
 target_link_libraries(orvane_unit_tests PRIVATE orvane_windows_platform GTest::gtest_main GTest::gmock)
 orvane_add_unit_tests(orvane_unit_tests)
+
+# --- The WebView2 backend. --------------------------------------------------------------------
+# The SDK is restored from NuGet by scripts/deps.sh into the build tree (never committed); its
+# WebView2.h is used as it is, and its WebView2Loader.dll ships beside the program.
+set(ORVANE_WEBVIEW2_VERSION 1.0.4314.35)
+set(ORVANE_WEBVIEW2_SDK
+  "${CMAKE_CURRENT_SOURCE_DIR}/../build/nuget/microsoft.web.webview2/${ORVANE_WEBVIEW2_VERSION}"
+  CACHE PATH "The restored Microsoft.Web.WebView2 NuGet package (its folder with build/native)")
+set(ORVANE_WEBVIEW2_HEADER "${ORVANE_WEBVIEW2_SDK}/build/native/include/WebView2.h")
+set(ORVANE_WEBVIEW2_LOADER "${ORVANE_WEBVIEW2_SDK}/build/native/x64/WebView2Loader.dll")
+if(NOT EXISTS "${ORVANE_WEBVIEW2_HEADER}" OR NOT EXISTS "${ORVANE_WEBVIEW2_LOADER}")
+  message(FATAL_ERROR "The Windows build needs the WebView2 SDK ${ORVANE_WEBVIEW2_VERSION} at "
+    "${ORVANE_WEBVIEW2_SDK} (WebView2.h and x64/WebView2Loader.dll); restore it with make deps "
+    "(scripts/deps.sh), or point ORVANE_WEBVIEW2_SDK at a restored copy.")
+endif()
+
+file(READ runtime/windows/webview2_bridge.js ORVANE_WEBVIEW2_BRIDGE_JS)
+configure_file(runtime/windows/webview2_scripts.cpp.in
+  "${CMAKE_CURRENT_BINARY_DIR}/generated/webview2_scripts.cpp" @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS runtime/windows/webview2_bridge.js)
+add_library(orvane_webview2 STATIC
+  "${CMAKE_CURRENT_BINARY_DIR}/generated/webview2_scripts.cpp"
+  runtime/windows/icon.cpp
+  runtime/windows/native_window.cpp
+  runtime/windows/single_instance.cpp
+  runtime/windows/tray_icon.cpp
+  runtime/windows/webview2_loader.cpp
+  runtime/windows/webview2_options.cpp
+  runtime/windows/webview2_runtime.cpp
+)
+# The shim folder first: it provides the EventToken.h that WebView2.h asks for.
+target_include_directories(orvane_webview2 SYSTEM PUBLIC
+  "${CMAKE_CURRENT_SOURCE_DIR}/runtime/windows/sdk_shim"
+  "${ORVANE_WEBVIEW2_SDK}/build/native/include")
+target_compile_definitions(orvane_webview2 PRIVATE
+  ORVANE_WEBVIEW2_SDK_VERSION=L"${ORVANE_WEBVIEW2_VERSION}")
+target_link_libraries(orvane_webview2 PUBLIC orvane_windows_platform user32 gdi32 shell32 ole32 shlwapi bcrypt)
+
+# Win32 parts of the backend in real windows: Wine with an X server of its own (Xvfb).
+find_program(ORVANE_XVFB_RUN xvfb-run NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+function(orvane_run_under_wine_with_display test)
+  set_tests_properties(${test} PROPERTIES
+    FIXTURES_REQUIRED wine
+    TIMEOUT 300
+    ENVIRONMENT "${ORVANE_WINE_ENVIRONMENT}")
+endfunction()
+set(ORVANE_WINE_WITH_DISPLAY
+  ${ORVANE_XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${CMAKE_CROSSCOMPILING_EMULATOR})
+
+add_executable(orvane_win32_window_tests
+  tests/windows/native_window_test.cpp
+  tests/windows/tray_icon_test.cpp
+  tests/windows/single_instance_test.cpp
+)
+target_include_directories(orvane_win32_window_tests PRIVATE tests)
+target_link_libraries(orvane_win32_window_tests PRIVATE orvane_webview2 GTest::gtest_main GTest::gmock)
+add_executable(orvane_instance_probe tests/windows/instance_probe.cpp)
+target_link_libraries(orvane_instance_probe PRIVATE orvane_webview2)
+target_link_options(orvane_instance_probe PRIVATE -municode -mwindows)
+add_dependencies(orvane_win32_window_tests orvane_instance_probe)
+add_test(NAME orvane_win32_window_tests
+  COMMAND ${ORVANE_WINE_WITH_DISPLAY} $<TARGET_FILE:orvane_win32_window_tests>)
+orvane_run_under_wine_with_display(orvane_win32_window_tests)
+
