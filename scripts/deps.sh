@@ -47,8 +47,9 @@ fi
 # The WebView2 SDK for the Windows build (WebView2.h and WebView2Loader.dll), from NuGet with the
 # machine's dotnet client, into a cache folder under the build tree; nothing of it is committed.
 # Restored only when the pinned version's folder is missing.
-webview2_version=1.0.4314.35
-webview2_cache=${ORVANE_NUGET_CACHE:-build/nuget}
+webview2_version=$(sed -n 's/.*Include="Microsoft.Web.WebView2" Version="\([0-9.]*\)".*/\1/p' \
+  host/cmake/webview2-sdk/restore.csproj)
+webview2_cache=build/nuget
 if [ ! -f "$webview2_cache/microsoft.web.webview2/$webview2_version/build/native/include/WebView2.h" ]; then
   command -v dotnet >/dev/null 2>&1 || {
     echo "deps: the WebView2 SDK is restored from NuGet with dotnet, which is not installed" >&2

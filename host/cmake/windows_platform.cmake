@@ -24,10 +24,7 @@ orvane_add_unit_tests(orvane_unit_tests)
 # --- The WebView2 backend. --------------------------------------------------------------------
 # The SDK is restored from NuGet by scripts/deps.sh into the build tree (never committed); its
 # WebView2.h is used as it is, and its WebView2Loader.dll ships beside the program.
-set(ORVANE_WEBVIEW2_VERSION 1.0.4314.35)
-set(ORVANE_WEBVIEW2_SDK
-  "${CMAKE_CURRENT_SOURCE_DIR}/../build/nuget/microsoft.web.webview2/${ORVANE_WEBVIEW2_VERSION}"
-  CACHE PATH "The restored Microsoft.Web.WebView2 NuGet package (its folder with build/native)")
+include(${CMAKE_CURRENT_LIST_DIR}/windows_webview2_sdk.cmake)
 set(ORVANE_WEBVIEW2_HEADER "${ORVANE_WEBVIEW2_SDK}/build/native/include/WebView2.h")
 set(ORVANE_WEBVIEW2_LOADER "${ORVANE_WEBVIEW2_SDK}/build/native/x64/WebView2Loader.dll")
 if(NOT EXISTS "${ORVANE_WEBVIEW2_HEADER}" OR NOT EXISTS "${ORVANE_WEBVIEW2_LOADER}")
@@ -84,3 +81,45 @@ add_test(NAME orvane_win32_window_tests
   COMMAND ${ORVANE_WINE_WITH_DISPLAY} $<TARGET_FILE:orvane_win32_window_tests>)
 orvane_run_under_wine_with_display(orvane_win32_window_tests)
 
+# The backend against the WebView2 double, in real windows.
+add_executable(orvane_webview2_tests
+  tests/windows/webview2_double.cpp
+  tests/windows/webview2_runtime_test.cpp
+)
+target_include_directories(orvane_webview2_tests PRIVATE tests)
+target_link_libraries(orvane_webview2_tests PRIVATE orvane_webview2 GTest::gtest_main GTest::gmock)
+add_test(NAME orvane_webview2_tests
+  COMMAND ${ORVANE_WINE_WITH_DISPLAY} $<TARGET_FILE:orvane_webview2_tests>)
+orvane_run_under_wine_with_display(orvane_webview2_tests)
+
+# --- The program: orvane.exe with WebView2Loader.dll beside it. -------------------------------
+enable_language(RC)
+set(ORVANE_VERSION "${PROJECT_VERSION}")
+string(REPLACE "." "," ORVANE_VERSION_COMMAS "${ORVANE_VERSION}")
+set(ORVANE_VERSION_COMMAS "${ORVANE_VERSION_COMMAS},0")
+set(ORVANE_WINDOWS_ICON "${CMAKE_CURRENT_SOURCE_DIR}/app/windows/orvane.ico")
+set(ORVANE_WINDOWS_MANIFEST "${CMAKE_CURRENT_SOURCE_DIR}/app/windows/orvane.manifest")
+configure_file(app/windows/orvane.rc.in "${CMAKE_CURRENT_BINARY_DIR}/generated/orvane.rc" @ONLY)
+configure_file(app/build_settings.h.in "${CMAKE_CURRENT_BINARY_DIR}/generated/app/build_settings.h" @ONLY)
+add_executable(orvane WIN32
+  app/windows/main.cpp
+  app/windows/no_http_engine.cpp
+  app/windows/windows_platform.cpp
+  "${CMAKE_CURRENT_BINARY_DIR}/generated/orvane.rc"
+)
+set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/generated/orvane.rc" PROPERTIES
+  OBJECT_DEPENDS "${ORVANE_WINDOWS_ICON};${ORVANE_WINDOWS_MANIFEST}")
+target_include_directories(orvane PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/generated")
+target_link_libraries(orvane PRIVATE orvane_webview2 orvane_tray)
+add_custom_command(TARGET orvane POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${ORVANE_WEBVIEW2_LOADER}" "$<TARGET_FILE_DIR:orvane>"
+  VERBATIM)
+
+# The real loader under Wine, which has no WebView2 runtime: the start-up failure line, status 101.
+add_test(NAME orvane_without_webview2_runtime_ends_with_status_101
+  COMMAND sh -c "out=$(\"$0\" \"$1\" 2>&1); echo \"status $? output $out\""
+    ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:orvane>)
+orvane_run_under_wine(orvane_without_webview2_runtime_ends_with_status_101)
+set_tests_properties(orvane_without_webview2_runtime_ends_with_status_101 PROPERTIES
+  PASS_REGULAR_EXPRESSION
+    "^status 101 output error while running Orvane desktop companion: the WebView2 runtime is not installed\r?\n$")
