@@ -33,12 +33,12 @@ if(NOT EXISTS "${ORVANE_WEBVIEW2_HEADER}" OR NOT EXISTS "${ORVANE_WEBVIEW2_LOADE
     "(scripts/deps.sh), or point ORVANE_WEBVIEW2_SDK at a restored copy.")
 endif()
 
-file(READ runtime/windows/webview2_bridge.js ORVANE_WEBVIEW2_BRIDGE_JS)
-configure_file(runtime/windows/webview2_scripts.cpp.in
-  "${CMAKE_CURRENT_BINARY_DIR}/generated/webview2_scripts.cpp" @ONLY)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS runtime/windows/webview2_bridge.js)
+file(READ runtime/windows/webview2_relay.js ORVANE_WEBVIEW2_RELAY_JS)
+configure_file(runtime/windows/webview2_relay_source.cpp.in
+  "${CMAKE_CURRENT_BINARY_DIR}/generated/webview2_relay_source.cpp" @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS runtime/windows/webview2_relay.js)
 add_library(orvane_webview2 STATIC
-  "${CMAKE_CURRENT_BINARY_DIR}/generated/webview2_scripts.cpp"
+  "${CMAKE_CURRENT_BINARY_DIR}/generated/webview2_relay_source.cpp"
   runtime/windows/icon.cpp
   runtime/windows/native_window.cpp
   runtime/windows/single_instance.cpp

@@ -14,7 +14,7 @@
 #include "runtime/windows/system_error.h"
 #include "runtime/windows/user_folders.h"
 #include "runtime/windows/webview2_options.h"
-#include "runtime/windows/webview2_scripts.h"
+#include "runtime/windows/webview2_relay_source.h"
 #include "runtime/windows/wide_text.h"
 
 namespace orvane::runtime::windows {
@@ -43,15 +43,6 @@ std::string read_text(Object* object, Getter getter) {
 std::string hresult_text(HRESULT result) {
   std::ostringstream out;
   out << "0x" << std::hex << static_cast<unsigned long>(result);
-  return out.str();
-}
-
-// 128 bits from the system's random source, as hex.
-std::string random_token() {
-  std::random_device device;
-  std::ostringstream out;
-  out << std::hex;
-  for (int i = 0; i < 4; ++i) out << device();
   return out.str();
 }
 
@@ -90,14 +81,6 @@ Result<std::string> script_hash(const std::string& source) {
   }
   if (!hashed) return fail("cannot hash the bridge script");
   return "'sha256-" + base64(digest.data(), digest.size()) + "'";
-}
-
-// The reply the bridge script decodes: {"ok": value}, {"err": text} or {"bytes": base64}.
-std::string envelope(const CommandResult& result) {
-  if (!result) return Json{{"err", result.error().message}}.dump(-1, ' ', true);
-  if (const auto* bytes = std::get_if<Bytes>(&result.value()))
-    return Json{{"bytes", base64(bytes->data(), bytes->size())}}.dump();
-  return Json{{"ok", std::get<Json>(result.value())}}.dump(-1, ' ', true);
 }
 
 std::string reason_phrase(int status) {
@@ -145,10 +128,11 @@ Result<void> WebView2Window::attach(ICoreWebView2Controller* controller, const s
   WebView2Runtime& runtime = runtime_;
   WebView2Window* self = this;
   EventRegistrationToken token{};
-  HRESULT added =
-      webview_->AddScriptToExecuteOnDocumentCreated(widen(runtime.bridge_script_).c_str(), nullptr);
-  if (FAILED(added))
-    return fail("cannot add the bridge to window " + label_ + ": " + hresult_text(added));
+  for (const std::wstring& script : runtime.page_scripts_) {
+    const HRESULT added = webview_->AddScriptToExecuteOnDocumentCreated(script.c_str(), nullptr);
+    if (FAILED(added))
+      return fail("cannot add the bridge to window " + label_ + ": " + hresult_text(added));
+  }
 
   webview_->add_NavigationStarting(
       make_handler<ICoreWebView2NavigationStartingEventHandler>(
@@ -258,31 +242,17 @@ Result<WindowState> WebView2Window::state() const {
 // The runtime
 
 WebView2Runtime::WebView2Runtime(EnvironmentSource environment)
-    : environment_source_(std::move(environment)) {
-  register_event_commands(*this, events_);
-}
+    : environment_source_(std::move(environment)) {}
 
 WebView2Runtime::~WebView2Runtime() {
   // The application has ended: whoever registered an observer may be gone already, and no page
   // outlives this anyway, so nobody is told.
-  page_observers_.clear();
+  forget_page_observers();
   tray_.reset();
   windows_.clear();
   environment_.reset();
   tasks_.reset();
   if (com_initialised_) CoUninitialize();
-}
-
-void WebView2Runtime::register_command(std::string name, CommandHandler handler) {
-  commands_.add(std::move(name), std::move(handler));
-}
-
-void WebView2Runtime::set_close_rule(CloseRule rule) {
-  close_rule_ = std::move(rule);
-}
-
-void WebView2Runtime::add_page_observer(PageObserver observer) {
-  page_observers_.push_back(std::move(observer));
 }
 
 UiDispatcher WebView2Runtime::ui_dispatcher() {
@@ -323,18 +293,18 @@ Result<void> WebView2Runtime::start(const RunSettings& settings) {
     icon_ = std::move(*icon);
   }
 
-  token_ = random_token();
-  permitted_origins_.clear();
+  begin_run(settings_.permissions);
   std::vector<std::wstring> allowed;
-  for (const UrlPattern& origin : settings_.permissions.origins) {
-    permitted_origins_.push_back(origin.origin());
-    allowed.push_back(widen(origin.origin()));
+  for (const std::string& origin : permitted_origins()) allowed.push_back(widen(origin));
+  page_scripts_.clear();
+  script_hashes_.clear();
+  for (const std::string& script :
+       {page_bridge_script(), page_relay_script(kWebView2RelaySource)}) {
+    auto hash = script_hash(script);
+    if (!hash) return hash.error();
+    script_hashes_.push_back(*hash);
+    page_scripts_.push_back(widen(script));
   }
-  bridge_script_ = webview2_bridge_script(token_, permitted_origins_, kMaxIpcMessageBytes);
-  auto hash = script_hash(bridge_script_);
-  if (!hash) return hash.error();
-  script_hashes_ = {*hash};
-  router_ = std::make_unique<IpcRouter>(settings_.permissions, commands_, token_);
   main_label_ = settings_.windows.empty() ? std::string() : settings_.windows.front().label;
 
   // The environment: one per process, browser storage in the user's local folder.
@@ -417,7 +387,7 @@ Result<Window*> WebView2Runtime::create_window(const WindowSettings& settings) {
   if (settings.label.empty()) return fail("a window needs a label");
   if (windows_.contains(settings.label))
     return fail("a window labelled " + settings.label + " already exists");
-  auto window = std::make_unique<WebView2Window>(*this, settings.label, next_page_++);
+  auto window = std::make_unique<WebView2Window>(*this, settings.label, new_page());
   WebView2Window* made = window.get();
   const std::string label = settings.label;
   auto frame = NativeWindow::create(
@@ -471,13 +441,11 @@ Result<Window*> WebView2Runtime::create_window(const WindowSettings& settings) {
 }
 
 void WebView2Runtime::replace_page(WebView2Window& window) {
-  const PageId old_page = window.page_;
-  window.page_ = next_page_++;
-  for (const PageObserver& observer : page_observers_) observer(old_page);
+  window.page_ = WebviewRuntime::replace_page(window.page_);
 }
 
 void WebView2Runtime::close_requested(WebView2Window& window) {
-  if (close_rule_ && close_rule_(*this, window)) return;
+  if (keeps_window(window)) return;
   // Let it close: destroyed once the message that asked has been handled.
   const std::string label = window.label();
   ui_dispatcher()([this, label] { destroy_window(label); });
@@ -488,14 +456,14 @@ void WebView2Runtime::destroy_window(const std::string& label) {
   if (it == windows_.end()) return;
   const PageId page = it->second->page();
   windows_.erase(it);
-  for (const PageObserver& observer : page_observers_) observer(page);
+  page_gone(page);
 }
 
 bool WebView2Runtime::permitted_origin(std::string_view url) const {
   auto parsed = Url::parse(url);
   if (!parsed) return false;
   const std::string origin = parsed->origin();
-  for (const std::string& permitted : permitted_origins_) {
+  for (const std::string& permitted : permitted_origins()) {
     if (permitted == origin) return true;
   }
   return false;
@@ -535,48 +503,28 @@ void WebView2Runtime::on_web_message(WebView2Window& window,
   const Sender sender{window.label(), source, window.page()};
   const std::string label = window.label();
   const PageId page = window.page();
-  router_->dispatch(
-      sender, std::string_view(text).substr(cut + 1),
-      Reply([this, label, page, call](const CommandResult& result) {
-        // Answered to the same page only: after a navigation the call is moot.
-        auto it = windows_.find(label);
-        if (it == windows_.end() || it->second->page() != page || !it->second->webview()) return;
-        const std::wstring answer = widen(call + "\n" + envelope(result));
-        it->second->webview()->PostWebMessageAsString(answer.c_str());
-      }));
+  dispatch(sender, std::string_view(text).substr(cut + 1),
+           [this, label, page, call](const std::string& envelope) {
+             // Answered to the same page only: after a navigation the call is moot.
+             auto it = windows_.find(label);
+             if (it == windows_.end() || it->second->page() != page || !it->second->webview())
+               return;
+             const std::wstring answer = widen(call + "\n" + envelope);
+             it->second->webview()->PostWebMessageAsString(answer.c_str());
+           });
 }
 
-void WebView2Runtime::deliver(WebView2Window& window,
-                              const std::vector<EventHub::HandlerId>& handlers,
-                              const std::string& payload) {
-  if (!window.webview()) return;
-  // The origin is checked again inside the page at the moment the script runs.
-  const std::string script =
-      webview2_delivery_script(permitted_origins_, Json(handlers).dump(), payload);
-  window.webview()->ExecuteScript(widen(script).c_str(), nullptr);
-}
-
-Result<void> WebView2Runtime::emit(std::string_view event, const Json& payload) {
-  if (!is_valid_event_name(event)) return fail("invalid event name");
-  const std::string text = payload.dump(-1, ' ', true);
-  for (const auto& [page, handlers] : events_.listeners(event)) {
-    for (auto& [label, window] : windows_) {
-      if (window->page() == page) deliver(*window, handlers, text);
-    }
-  }
-  return success();
-}
-
-Result<void> WebView2Runtime::emit_to(std::string_view window_label, std::string_view event,
-                                      const Json& payload) {
-  if (!is_valid_event_name(event)) return fail("invalid event name");
+std::optional<PageId> WebView2Runtime::page_of(std::string_view window_label) const {
   auto it = windows_.find(window_label);
-  if (it == windows_.end()) return success();
-  const std::string text = payload.dump(-1, ' ', true);
-  for (const auto& [page, handlers] : events_.listeners(event)) {
-    if (it->second->page() == page) deliver(*it->second, handlers, text);
+  if (it == windows_.end()) return std::nullopt;
+  return it->second->page();
+}
+
+void WebView2Runtime::run_in_page(PageId page, const std::string& script) {
+  for (auto& [label, window] : windows_) {
+    if (window->page() == page && window->webview())
+      window->webview()->ExecuteScript(widen(script).c_str(), nullptr);
   }
-  return success();
 }
 
 // ---------------------------------------------------------------------------------------------

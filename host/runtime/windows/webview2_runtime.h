@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/events.h"
 #include "runtime/ipc.h"
 #include "runtime/runtime.h"
+#include "runtime/webview_runtime.h"
 #include "runtime/windows/com_ptr.h"
 #include "runtime/windows/icon.h"
 #include "runtime/windows/native_window.h"
@@ -63,7 +63,7 @@ class WebView2Window final : public Window {
   std::optional<std::string> failure_;
 };
 
-class WebView2Runtime final : public Runtime {
+class WebView2Runtime final : public WebviewRuntime {
  public:
   // How the environment is made: the real loader in the program, a double in tests. Called once,
   // by start().
@@ -77,9 +77,6 @@ class WebView2Runtime final : public Runtime {
   WebView2Runtime& operator=(WebView2Runtime&&) = delete;
 
   // Runtime
-  void register_command(std::string name, CommandHandler handler) override;
-  void set_close_rule(CloseRule rule) override;
-  void add_page_observer(PageObserver observer) override;
   UiDispatcher ui_dispatcher() override;
   Result<void> create_tray(const TraySettings& settings, TrayMenuHandler on_menu) override;
   Result<int> run(const RunSettings& settings, SetupStep setup) override;
@@ -87,9 +84,6 @@ class WebView2Runtime final : public Runtime {
   // AppHandle
   Window* find_window(std::string_view label) override;
   Result<Window*> create_window(const WindowSettings& settings) override;
-  Result<void> emit(std::string_view event, const Json& payload) override;
-  Result<void> emit_to(std::string_view window_label, std::string_view event,
-                       const Json& payload) override;
   void exit(int status) override;
 
   // The first half of run(): the environment and the configured windows with their webviews,
@@ -102,8 +96,6 @@ class WebView2Runtime final : public Runtime {
   Result<void> activate_tray_item(std::string_view item_id);
   [[nodiscard]] const TrayIcon* tray() const { return tray_.get(); }
   [[nodiscard]] bool exit_requested() const { return exit_status_.has_value(); }
-  [[nodiscard]] const std::string& bridge_token() const { return token_; }
-  [[nodiscard]] const std::string& bridge_script() const { return bridge_script_; }
 
   // What the environment is asked for the local origin.
   static constexpr const wchar_t* kLocalFilter = L"orvane://localhost/*";
@@ -111,12 +103,14 @@ class WebView2Runtime final : public Runtime {
  private:
   friend class WebView2Window;
 
+  // WebviewRuntime
+  [[nodiscard]] std::optional<PageId> page_of(std::string_view window_label) const override;
+  void run_in_page(PageId page, const std::string& script) override;
+
   Result<void> pump_until(const std::function<bool()>& done);
   void close_requested(WebView2Window& window);
   void destroy_window(const std::string& label);
   void replace_page(WebView2Window& window);
-  void deliver(WebView2Window& window, const std::vector<EventHub::HandlerId>& handlers,
-               const std::string& payload);
   void on_web_message(WebView2Window& window, ICoreWebView2WebMessageReceivedEventArgs* args);
   void on_resource(ICoreWebView2WebResourceRequestedEventArgs* args);
   void on_navigation(ICoreWebView2NavigationStartingEventArgs* args);
@@ -126,19 +120,11 @@ class WebView2Runtime final : public Runtime {
   EnvironmentSource environment_source_;
   ComPtr<ICoreWebView2Environment> environment_;
   RunSettings settings_;
-  CommandRegistry commands_;
-  std::unique_ptr<IpcRouter> router_;
-  EventHub events_;
-  CloseRule close_rule_;
-  std::vector<PageObserver> page_observers_;
   std::unique_ptr<UiTaskQueue> tasks_;
   std::map<std::string, std::unique_ptr<WebView2Window>, std::less<>> windows_;
   std::string main_label_;
-  std::string token_;
-  std::string bridge_script_;
+  std::vector<std::wstring> page_scripts_;  // the bridge and the relay, in that order
   std::vector<std::string> script_hashes_;
-  std::vector<std::string> permitted_origins_;
-  PageId next_page_ = 1;
   std::optional<int> exit_status_;
   bool com_initialised_ = false;
   IconHandle icon_;

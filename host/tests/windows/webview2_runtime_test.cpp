@@ -69,7 +69,6 @@ struct Backend : ::testing::Test {
         .windows = {"main", "call-control"},
         .origins = {*UrlPattern::parse("orvane://localhost/*"),
                     *UrlPattern::parse("https://app.test/*")},
-        .commands = {"ping", "event_listen"},
     };
     run.assets = &assets;
     run.default_icon = IconImage{16, 16, icon_pixels.data()};
@@ -84,7 +83,8 @@ struct Backend : ::testing::Test {
     runtime.register_command("secret", immediate([this](const Invocation&) -> CommandResult {
                                ran.emplace_back("secret");
                                return CommandValue(Json(nullptr));
-                             }));
+                             }),
+                             {"call-control"});
     runtime.add_page_observer([this](PageId page) { gone.push_back(page); });
   }
 
@@ -123,8 +123,12 @@ TEST_F(Backend, StartsOneEnvironmentWithTheLocalSchemeAndAWebviewPerWindow) {
   FakeWebView& main = page("main");
   // The bridge is in place before the first navigation, with this run's token.
   ASSERT_EQ(main.calls,
-            (std::vector<std::string>{"AddScriptToExecuteOnDocumentCreated", "Navigate"}));
-  EXPECT_THAT(narrow(main.document_scripts[0]), HasSubstr(runtime.bridge_token()));
+            (std::vector<std::string>{"AddScriptToExecuteOnDocumentCreated",
+                                      "AddScriptToExecuteOnDocumentCreated", "Navigate"}));
+  // The page-world bridge, then the relay to the message channel with the run's token.
+  EXPECT_THAT(narrow(main.document_scripts[0]), HasSubstr("__ORVANE_IPC__"));
+  EXPECT_THAT(narrow(main.document_scripts[1]), HasSubstr(runtime.bridge_token()));
+  EXPECT_THAT(narrow(main.document_scripts[1]), HasSubstr("chrome.webview"));
   EXPECT_EQ(main.navigations, (std::vector<std::wstring>{L"orvane://localhost/"}));
   EXPECT_EQ(main.source, L"orvane://localhost/");  // the navigation ran through the loop
   ASSERT_EQ(main.resource_filters.size(), 1U);
@@ -255,8 +259,10 @@ TEST_F(Backend, TakesCallsFromTheTopFrameOfPermittedPagesOnly) {
        "2\n{\"ok\":{\"pong\":true}}", true},
       {"without the token", L"orvane://localhost/", call("3", "ping", "forged"), false,
        "3\n{\"err\":", false},
-      {"a command not permitted", L"orvane://localhost/", call("4", "secret", token), false,
+      {"a command for another window", L"orvane://localhost/", call("4", "secret", token), false,
        "4\n{\"err\":", false},
+      {"a command never registered", L"orvane://localhost/", call("8", "absent", token), false,
+       "8\n{\"err\":", false},
       {"a foreign top-level page", L"https://elsewhere.test/", call("5", "ping", token), false,
        nullptr, false},
       {"a message without a call number", L"orvane://localhost/", L"{\"token\":\"x\"}", false,
