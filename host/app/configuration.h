@@ -37,9 +37,6 @@ struct HostConfiguration {
 // The policy applied to the HTML that the host serves from its packaged assets.
 std::string content_security_policy(std::string_view api_origin, std::string_view voice_domain);
 
-// The commands a permitted page may call.
-const std::vector<std::string>& permitted_commands();
-
 Result<HostConfiguration> build_configuration(const BuildSettings& settings);
 
 }  // namespace orvane::app

@@ -3,11 +3,10 @@
 #include <libayatana-appindicator/app-indicator.h>
 
 #include <array>
-#include <random>
-#include <sstream>
 
 #include "assets/asset_server.h"
-#include "runtime/gtk/bridge_script.h"
+#include "runtime/gtk/relay_source.h"
+#include "runtime/page_scripts.h"
 #include "runtime/url.h"
 
 namespace orvane::runtime::gtk {
@@ -18,15 +17,6 @@ constexpr const char* kChannel = "orvane";
 constexpr const char* kBridgeWorld = "orvane-bridge";
 constexpr const char* kLocalScheme = "orvane";
 constexpr const char* kLocalHost = "localhost";
-
-// 128 bits from the system's random source, as hex.
-std::string random_token() {
-  std::random_device device;
-  std::ostringstream out;
-  out << std::hex;
-  for (int i = 0; i < 4; ++i) out << device();
-  return out.str();
-}
 
 // The source expression of a Content-Security-Policy hash for a script.
 std::string script_hash(const std::string& source) {
@@ -39,16 +29,6 @@ std::string script_hash(const std::string& source) {
   g_checksum_get_digest(checksum.get(), digest.data(), &length);
   const GCharPtr encoded(g_base64_encode(digest.data(), length));
   return "'sha256-" + std::string(encoded.get()) + "'";
-}
-
-// The reply the bridge script decodes: {"ok": value}, {"err": text} or {"bytes": base64}.
-std::string envelope(const CommandResult& result) {
-  if (!result) return Json{{"err", result.error().message}}.dump(-1, ' ', true);
-  if (const auto* bytes = std::get_if<Bytes>(&result.value())) {
-    const GCharPtr encoded(g_base64_encode(bytes->data(), bytes->size()));
-    return Json{{"bytes", encoded.get()}}.dump();
-  }
-  return Json{{"ok", std::get<Json>(result.value())}}.dump(-1, ' ', true);
 }
 
 GtkWidget* widget(GtkWindow* window) {
@@ -79,7 +59,7 @@ GtkWebWindow::GtkWebWindow(GtkRuntime& runtime, const WindowSettings& settings, 
       content_(adopt(webkit_user_content_manager_new())),
       page_(first_page),
       always_on_top_(settings.always_on_top) {
-  const GCharPtr script_text(g_strdup(runtime.bridge_script_.c_str()));
+  const GCharPtr script_text(g_strdup(runtime.page_bridge_script().c_str()));
   const GCharPtr relay_text(g_strdup(runtime.relay_script_.c_str()));
   std::vector<std::string> allow;  // WebKit's patterns ignore ports; the script checks them itself
   allow.reserve(runtime.settings_.permissions.origins.size());
@@ -248,7 +228,7 @@ gboolean GtkWebWindow::on_message(WebKitUserContentManager* /*manager*/, JSCValu
   auto* window = static_cast<GtkWebWindow*>(self);
   JSCContext* context = jsc_value_get_context(value);
   if (jsc_value_is_string(value) == FALSE) {
-    const std::string text = envelope(fail("ipc message is malformed"));
+    const std::string text = reply_envelope(fail("ipc message is malformed"));
     JSCValue* answer = jsc_value_new_string(context, text.c_str());
     webkit_script_message_reply_return_value(reply, answer);
     g_object_unref(answer);
@@ -258,7 +238,7 @@ gboolean GtkWebWindow::on_message(WebKitUserContentManager* /*manager*/, JSCValu
   // message is first judged by its length and its first characters, so that a frame without
   // the token cannot stall the windows by posting large ones.
   if (auto screened = window->runtime_.screen_message(value); !screened) {
-    const std::string text = envelope(screened.error());
+    const std::string text = reply_envelope(screened.error());
     JSCValue* answer = jsc_value_new_string(context, text.c_str());
     webkit_script_message_reply_return_value(reply, answer);
     g_object_unref(answer);
@@ -286,27 +266,14 @@ GtkRuntime::GtkRuntime() {
   // memory. A device file that does not exist answers that question without EGL.
   g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   g_setenv("WEBKIT_WEB_RENDER_DEVICE_FILE", "/nonexistent", FALSE);
-  register_event_commands(*this, events_);
 }
 
 GtkRuntime::~GtkRuntime() {
   // The application has ended: whoever registered an observer may be gone already (start-up's
   // fetch bridge is), and no page outlives this anyway, so nobody is told.
-  page_observers_.clear();
+  forget_page_observers();
   windows_.clear();
   if (menu_) gtk_widget_destroy(menu_.get());
-}
-
-void GtkRuntime::register_command(std::string name, CommandHandler handler) {
-  commands_.add(std::move(name), std::move(handler));
-}
-
-void GtkRuntime::set_close_rule(CloseRule rule) {
-  close_rule_ = std::move(rule);
-}
-
-void GtkRuntime::add_page_observer(PageObserver observer) {
-  page_observers_.push_back(std::move(observer));
 }
 
 UiDispatcher GtkRuntime::ui_dispatcher() {
@@ -351,14 +318,9 @@ Result<void> GtkRuntime::start(const RunSettings& settings) {
   webkit_security_manager_register_uri_scheme_as_secure(security, kLocalScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kLocalScheme);
 
-  token_ = random_token();
-  permitted_origins_.clear();
-  for (const UrlPattern& origin : settings_.permissions.origins)
-    permitted_origins_.push_back(origin.origin());
-  bridge_script_ = bridge_script(permitted_origins_, kMaxIpcMessageBytes);
-  relay_script_ = relay_script(token_, permitted_origins_, kMaxIpcMessageBytes);
-  script_hashes_ = {script_hash(bridge_script_), script_hash(relay_script_)};
-  router_ = std::make_unique<IpcRouter>(settings_.permissions, commands_, token_);
+  begin_run(settings_.permissions);
+  relay_script_ = page_relay_script(relay_source());
+  script_hashes_ = {script_hash(page_bridge_script()), script_hash(relay_script_)};
 
   for (const WindowSettings& window : settings_.windows) {
     auto created = create_window(window);
@@ -395,19 +357,29 @@ Result<Window*> GtkRuntime::create_window(const WindowSettings& settings) {
   if (settings.label.empty()) return fail("a window needs a label");
   if (windows_.contains(settings.label))
     return fail("a window labelled " + settings.label + " already exists");
-  auto window = std::make_unique<GtkWebWindow>(*this, settings, next_page_++);
+  auto window = std::make_unique<GtkWebWindow>(*this, settings, new_page());
   Window* created = window.get();
   windows_.emplace(settings.label, std::move(window));
   return created;
 }
 
-PageId GtkRuntime::replace_page(PageId old_page) {
-  for (const PageObserver& observer : page_observers_) observer(old_page);
-  return next_page_++;
+std::optional<PageId> GtkRuntime::page_of(std::string_view window_label) const {
+  auto it = windows_.find(window_label);
+  if (it == windows_.end()) return std::nullopt;
+  return it->second->page();
+}
+
+void GtkRuntime::run_in_page(PageId page, const std::string& script) {
+  for (auto& [label, window] : windows_) {
+    if (window->page() != page) continue;
+    webkit_web_view_evaluate_javascript(window->webview(), script.c_str(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  }
 }
 
 void GtkRuntime::close_requested(GtkWebWindow& window) {
-  if (close_rule_ && close_rule_(*this, window)) return;
+  if (keeps_window(window)) return;
   // Let it close: the window is destroyed once the signal that asked has returned.
   const std::string label = window.label();
   ui_dispatcher()([this, label] {
@@ -415,7 +387,7 @@ void GtkRuntime::close_requested(GtkWebWindow& window) {
     if (it == windows_.end()) return;
     const PageId page = it->second->page();
     windows_.erase(it);
-    for (const PageObserver& observer : page_observers_) observer(page);
+    page_gone(page);
   });
 }
 
@@ -425,11 +397,11 @@ Result<void> GtkRuntime::screen_message(JSCValue* text) const {
   if (!length || jsc_value_is_number(length.get()) == FALSE) return fail("ipc message is malformed");
   const double units = jsc_value_to_double(length.get());
   auto head = adopt(jsc_value_object_invoke_method(text, "slice", G_TYPE_INT, 0, G_TYPE_INT,
-                                                   static_cast<int>(router_->head_length()),
+                                                   static_cast<int>(head_length()),
                                                    G_TYPE_NONE));
   if (!head || jsc_value_is_string(head.get()) == FALSE) return fail("ipc message is malformed");
   const GCharPtr head_text(jsc_value_to_string(head.get()));
-  return router_->screen(head_text.get(), units > static_cast<double>(kMaxIpcMessageBytes)
+  return screen(head_text.get(), units > static_cast<double>(kMaxIpcMessageBytes)
                                               ? kMaxIpcMessageBytes + 1
                                               : static_cast<std::size_t>(units));
 }
@@ -443,45 +415,11 @@ void GtkRuntime::dispatch_message(GtkWebWindow& window, std::string_view text,
       std::shared_ptr<JSCContext>(JSC_CONTEXT(g_object_ref(context)), &g_object_unref);
   const gchar* uri = webkit_web_view_get_uri(window.webview());
   const Sender sender{window.label(), uri != nullptr ? uri : "", window.page()};
-  router_->dispatch(sender, text, Reply([held, held_context](const CommandResult& result) {
-                      const std::string answer = envelope(result);
-                      JSCValue* value = jsc_value_new_string(held_context.get(), answer.c_str());
-                      webkit_script_message_reply_return_value(held.get(), value);
-                      g_object_unref(value);
-                    }));
-}
-
-void GtkRuntime::deliver(GtkWebWindow& window, const std::vector<EventHub::HandlerId>& handlers,
-                         const std::string& payload) {
-  // The origin is checked again inside the page at the moment the script runs, in case the page
-  // changed between the listener's registration and this delivery.
-  const std::string script = delivery_script(permitted_origins_, Json(handlers).dump(), payload);
-  webkit_web_view_evaluate_javascript(window.webview(), script.c_str(),
-                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
-                                      nullptr, nullptr);
-}
-
-Result<void> GtkRuntime::emit(std::string_view event, const Json& payload) {
-  if (!is_valid_event_name(event)) return fail("invalid event name");
-  const std::string text = payload.dump(-1, ' ', true);
-  for (const auto& [page, handlers] : events_.listeners(event)) {
-    for (auto& [label, window] : windows_) {
-      if (window->page() == page) deliver(*window, handlers, text);
-    }
-  }
-  return success();
-}
-
-Result<void> GtkRuntime::emit_to(std::string_view window_label, std::string_view event,
-                                 const Json& payload) {
-  if (!is_valid_event_name(event)) return fail("invalid event name");
-  auto it = windows_.find(window_label);
-  if (it == windows_.end()) return success();
-  const std::string text = payload.dump(-1, ' ', true);
-  for (const auto& [page, handlers] : events_.listeners(event)) {
-    if (it->second->page() == page) deliver(*it->second, handlers, text);
-  }
-  return success();
+  dispatch(sender, text, [held, held_context](const std::string& answer) {
+    JSCValue* value = jsc_value_new_string(held_context.get(), answer.c_str());
+    webkit_script_message_reply_return_value(held.get(), value);
+    g_object_unref(value);
+  });
 }
 
 // ---------------------------------------------------------------------------------------------

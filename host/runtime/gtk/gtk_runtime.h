@@ -12,10 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/events.h"
 #include "runtime/gtk/gobject_ptr.h"
-#include "runtime/ipc.h"
-#include "runtime/runtime.h"
+#include "runtime/webview_runtime.h"
 
 namespace orvane::runtime::gtk {
 
@@ -63,7 +61,7 @@ class GtkWebWindow final : public Window {
   bool focus_on_show_ = false;  // set_focus() came while the window was hidden
 };
 
-class GtkRuntime final : public Runtime {
+class GtkRuntime final : public WebviewRuntime {
  public:
   GtkRuntime();
   ~GtkRuntime() override;
@@ -73,9 +71,6 @@ class GtkRuntime final : public Runtime {
   GtkRuntime& operator=(GtkRuntime&&) = delete;
 
   // Runtime
-  void register_command(std::string name, CommandHandler handler) override;
-  void set_close_rule(CloseRule rule) override;
-  void add_page_observer(PageObserver observer) override;
   UiDispatcher ui_dispatcher() override;
   Result<void> create_tray(const TraySettings& settings, TrayMenuHandler on_menu) override;
   Result<int> run(const RunSettings& settings, SetupStep setup) override;
@@ -83,9 +78,6 @@ class GtkRuntime final : public Runtime {
   // AppHandle
   Window* find_window(std::string_view label) override;
   Result<Window*> create_window(const WindowSettings& settings) override;
-  Result<void> emit(std::string_view event, const Json& payload) override;
-  Result<void> emit_to(std::string_view window_label, std::string_view event,
-                       const Json& payload) override;
   void exit(int status) override;
 
   // The first half of run(): opens the display and creates the configured windows, without
@@ -99,39 +91,29 @@ class GtkRuntime final : public Runtime {
   // Chooses a tray menu item as a click would.
   Result<void> activate_tray_item(std::string_view item_id);
   [[nodiscard]] bool exit_requested() const { return exit_status_.has_value(); }
-  // The run's bridge token, for window tests that play a foreign page forging the bridge.
-  [[nodiscard]] const std::string& bridge_token() const { return token_; }
   // The script world of the relay, the only one with the message channel, for the same tests.
   static const char* bridge_world();
 
  private:
   friend class GtkWebWindow;
 
+  // WebviewRuntime
+  [[nodiscard]] std::optional<PageId> page_of(std::string_view window_label) const override;
+  void run_in_page(PageId page, const std::string& script) override;
+
   // The router's cheap check of a message that is still a JavaScript string.
   [[nodiscard]] Result<void> screen_message(JSCValue* text) const;
   void dispatch_message(GtkWebWindow& window, std::string_view text,
                         WebKitScriptMessageReply* reply, JSCContext* context);
   void close_requested(GtkWebWindow& window);
-  PageId replace_page(PageId old_page);
-  void deliver(GtkWebWindow& window, const std::vector<EventHub::HandlerId>& handlers,
-               const std::string& payload);
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
   void answer_scheme_request(WebKitURISchemeRequest* request);
 
   RunSettings settings_;
-  CommandRegistry commands_;
-  std::unique_ptr<IpcRouter> router_;
-  EventHub events_;
-  CloseRule close_rule_;
-  std::vector<PageObserver> page_observers_;
   GObjectPtr<WebKitWebContext> context_;
   std::map<std::string, std::unique_ptr<GtkWebWindow>, std::less<>> windows_;
-  std::string token_;
-  std::string bridge_script_;
   std::string relay_script_;
   std::vector<std::string> script_hashes_;
-  std::vector<std::string> permitted_origins_;
-  PageId next_page_ = 1;
   std::optional<int> exit_status_;
   bool looping_ = false;
 
