@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: all deps web configure host run test bench fuzz clean
+.PHONY: all deps web configure host run test bench fuzz package clean
 
 all: host
 
@@ -39,6 +39,10 @@ bench: host
 FUZZ_BUILD ?= $(BUILD)/fuzz
 fuzz: deps
 	FUZZ_BUILD=$(abspath $(FUZZ_BUILD)) bash scripts/fuzz.sh
+
+# The installers; Windows': Orvane-Setup-<version>-x64.exe from the cross build, by NSIS.
+package: configure
+	BUILD=$(BUILD) JOBS=$(JOBS) bash scripts/package-windows.sh
 
 clean:
 	rm -rf $(BUILD) web/dist web/dist-*

@@ -16,6 +16,8 @@ debian_packages=(
   # The Windows build of the portable core and its unit tests under Wine (64-bit Wine only,
   # so no i386 architecture is needed); GoogleTest's sources are built for Windows.
   g++-mingw-w64-x86-64-posix wine wine64 googletest
+  # The Windows installer (makensis), built and installed silently under Wine by the tests.
+  nsis
 )
 # Node.js comes with the machine (with npm); Debian's own build is the fallback.
 command -v npm >/dev/null 2>&1 || debian_packages+=(nodejs npm)
