@@ -103,14 +103,13 @@ configure_file(app/windows/orvane.rc.in "${CMAKE_CURRENT_BINARY_DIR}/generated/o
 configure_file(app/build_settings.h.in "${CMAKE_CURRENT_BINARY_DIR}/generated/app/build_settings.h" @ONLY)
 add_executable(orvane WIN32
   app/windows/main.cpp
-  app/windows/no_http_engine.cpp
   app/windows/windows_platform.cpp
   "${CMAKE_CURRENT_BINARY_DIR}/generated/orvane.rc"
 )
 set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/generated/orvane.rc" PROPERTIES
   OBJECT_DEPENDS "${ORVANE_WINDOWS_ICON};${ORVANE_WINDOWS_MANIFEST}")
 target_include_directories(orvane PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/generated")
-target_link_libraries(orvane PRIVATE orvane_webview2 orvane_tray)
+target_link_libraries(orvane PRIVATE orvane_webview2 orvane_winhttp orvane_tray)
 add_custom_command(TARGET orvane POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different "${ORVANE_WEBVIEW2_LOADER}" "$<TARGET_FILE_DIR:orvane>"
   VERBATIM)

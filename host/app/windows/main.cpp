@@ -8,11 +8,11 @@
 
 #include "app/build_settings.h"
 #include "app/product.h"
-#include "app/windows/no_http_engine.h"
 #include "app/windows/windows_platform.h"
 #include "runtime/windows/single_instance.h"
 #include "runtime/windows/webview2_runtime.h"
 #include "runtime/windows/wide_text.h"
+#include "runtime/winhttp/winhttp_engine.h"
 #include "tray/call_features.h"
 
 namespace {
@@ -54,7 +54,13 @@ int main() {
   tray::CallFeatures calls(runtime, settings.app_origin);
   app::Platform platform = app::windows_platform(
       runtime, app::WindowsPlatformParts{
-                   .http_engine = app::no_http_engine,
+                   .http_engine =
+                       [](runtime::UiDispatcher dispatch) {
+                         return runtime::WinHttpEngine::factory(
+                             std::move(dispatch),
+                             runtime::WinHttpSettings{
+                                 .user_agent = "Orvane/" + std::string(app::product().version)});
+                       },
                    .assets = kNoAssets,
                    .decompress = [](const assets::AssetFile&) -> Result<runtime::Bytes> {
                      return fail("this build has no packaged client");
