@@ -31,10 +31,12 @@ run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target orvane
 	BUILD=$(BUILD) bash scripts/run.sh
 
-# Installable packages of the desktop companion, in $(BUILD)/package.
+# Installable packages of the desktop companion: the .deb in $(BUILD)/package, and the Windows
+# installer from the cross build, by NSIS.
 package: configure
 	cmake --build $(BUILD) -j $(JOBS) --target orvane
 	BUILD=$(BUILD) bash scripts/package-deb.sh
+	BUILD=$(BUILD) JOBS=$(JOBS) bash scripts/package-windows.sh
 
 bench: host
 	BUILD=$(BUILD) bash scripts/bench.sh

@@ -19,6 +19,8 @@ debian_packages=(
   # The .deb: icons rendered from the SVG mark, dependencies from the binary, and the checks of
   # its desktop entry, AppStream metainfo and policy (lintian).
   librsvg2-bin dpkg-dev desktop-file-utils appstream lintian
+  # The Windows installer (makensis), built and installed silently under Wine by the tests.
+  nsis
 )
 # Node.js comes with the machine (with npm); Debian's own build is the fallback.
 command -v npm >/dev/null 2>&1 || debian_packages+=(nodejs npm)
@@ -45,4 +47,22 @@ if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$want" ]; then
   echo "deps: installing npm packages"
   (cd web && npm ci --no-audit --no-fund --loglevel=error)
   echo "$want" > "$stamp"
+fi
+
+# The WebView2 SDK for the Windows build (WebView2.h and WebView2Loader.dll), from NuGet with the
+# machine's dotnet client, into a cache folder under the build tree; nothing of it is committed.
+# Restored only when the pinned version's folder is missing.
+webview2_version=$(sed -n 's/.*Include="Microsoft.Web.WebView2" Version="\([0-9.]*\)".*/\1/p' \
+  host/cmake/webview2-sdk/restore.csproj)
+webview2_cache=build/nuget
+if [ ! -f "$webview2_cache/microsoft.web.webview2/$webview2_version/build/native/include/WebView2.h" ]; then
+  command -v dotnet >/dev/null 2>&1 || {
+    echo "deps: the WebView2 SDK is restored from NuGet with dotnet, which is not installed" >&2
+    exit 1
+  }
+  echo "deps: restoring the WebView2 SDK $webview2_version"
+  mkdir -p "$webview2_cache/restore"
+  cp host/cmake/webview2-sdk/restore.csproj "$webview2_cache/restore/"
+  DOTNET_CLI_TELEMETRY_OPTOUT=1 DOTNET_NOLOGO=1 \
+    dotnet restore "$webview2_cache/restore/restore.csproj" --packages "$webview2_cache" --verbosity quiet
 fi

@@ -2,6 +2,7 @@
 # the platform layer, cross-built by mingw-w64, and their unit tests, which the entry below runs
 # under Wine. It is rebuilt with every build, so a change that breaks Windows breaks the build.
 include(ExternalProject)
+include(${CMAKE_CURRENT_LIST_DIR}/windows_webview2_sdk.cmake)
 
 set(ORVANE_WINDOWS_BUILD "${CMAKE_CURRENT_BINARY_DIR}/windows")
 ExternalProject_Add(orvane_windows
@@ -14,6 +15,7 @@ ExternalProject_Add(orvane_windows
     -DORVANE_APP_ORIGIN=${ORVANE_APP_ORIGIN}
     -DORVANE_API_ORIGIN=${ORVANE_API_ORIGIN}
     -DORVANE_VOICE_DOMAIN=${ORVANE_VOICE_DOMAIN}
+    -DORVANE_WEBVIEW2_SDK=${ORVANE_WEBVIEW2_SDK}
   BUILD_ALWAYS ON
   INSTALL_COMMAND "")
 

@@ -1,0 +1,57 @@
+# Part of the Windows cross build (included from host/CMakeLists.txt): the fetch bridge's engine
+# on WinHTTP with its unit tests, and the installer with its tests under Wine.
+
+# --- The fetch bridge's HTTP engine: WinHTTP, which every Windows has (no libcurl there). ------
+add_library(orvane_winhttp STATIC
+  runtime/winhttp/raw_headers.cpp
+  runtime/winhttp/winhttp_engine.cpp
+)
+target_link_libraries(orvane_winhttp PUBLIC orvane_windows_platform winhttp)
+
+# Against a loopback server of its own on Winsock; the fetch bridge on top of the real engine.
+add_executable(winhttp_unit_tests
+  tests/windows/winhttp_engine_test.cpp
+  tests/windows/winhttp_loopback_server.cpp
+  tests/support/fake_runtime.cpp
+)
+target_include_directories(winhttp_unit_tests PRIVATE tests)
+target_link_libraries(winhttp_unit_tests PRIVATE orvane_winhttp GTest::gtest_main GTest::gmock ws2_32)
+orvane_add_unit_tests(winhttp_unit_tests)
+
+# --- The installer: Debian's NSIS, per user, silent with /S. ----------------------------------
+# Orvane_<version>_x64-setup.exe packs the program and the WebView2 loader beside it; every build
+# of this tree makes it again when either changed, and `make package` names it.
+find_program(ORVANE_MAKENSIS makensis NO_CMAKE_FIND_ROOT_PATH)
+if(NOT ORVANE_MAKENSIS)
+  message(FATAL_ERROR "The Windows installer is built with NSIS's makensis, which was not found; "
+    "install Debian's nsis package (make deps).")
+endif()
+if(NOT TARGET orvane OR NOT DEFINED ORVANE_WEBVIEW2_LOADER)
+  message(STATUS "No Windows installer: this build has no Windows program (orvane) yet")
+  return()
+endif()
+
+set(ORVANE_INSTALLER "${CMAKE_CURRENT_BINARY_DIR}/Orvane_${PROJECT_VERSION}_x64-setup.exe")
+set(ORVANE_INSTALLER_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/orvane.nsi")
+add_custom_command(
+  OUTPUT "${ORVANE_INSTALLER}"
+  COMMAND "${ORVANE_MAKENSIS}" -V2 -WX -NOCD
+    -DVERSION=${PROJECT_VERSION}
+    -DPROGRAM=$<TARGET_FILE:orvane>
+    -DLOADER=${ORVANE_WEBVIEW2_LOADER}
+    -DOUTFILE=${ORVANE_INSTALLER}
+    "${ORVANE_INSTALLER_SCRIPT}"
+  DEPENDS orvane "${ORVANE_WEBVIEW2_LOADER}" "${ORVANE_INSTALLER_SCRIPT}"
+  COMMENT "Building the Windows installer Orvane_${PROJECT_VERSION}_x64-setup.exe"
+  VERBATIM)
+add_custom_target(orvane_installer ALL DEPENDS "${ORVANE_INSTALLER}")
+# Where scripts/package-windows.sh finds it.
+file(CONFIGURE OUTPUT installer-path.txt CONTENT "${ORVANE_INSTALLER}\n")
+
+# Installs, reinstalls and uninstalls it silently in the test run's fresh Wine prefix, checking
+# files, shortcut, Uninstall key and the WebView2 note, and that nothing is left.
+add_test(NAME windows_installer_installs_and_uninstalls_silently
+  COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/test_installer.sh"
+    "${CMAKE_CROSSCOMPILING_EMULATOR}" "${ORVANE_WINESERVER}" "${PROJECT_VERSION}"
+    "${ORVANE_INSTALLER}" $<TARGET_FILE:orvane> "${ORVANE_WEBVIEW2_LOADER}")
+orvane_run_under_wine(windows_installer_installs_and_uninstalls_silently)

@@ -1,0 +1,149 @@
+#include "runtime/windows/tray_icon.h"
+
+#include <shellapi.h>
+
+#include "runtime/windows/system_error.h"
+#include "runtime/windows/wide_text.h"
+
+namespace orvane::runtime::windows {
+namespace {
+
+constexpr const wchar_t* kClassName = L"OrvaneTray";
+
+Result<void> register_class() {
+  static const ATOM atom = [] {
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof(window_class);
+    window_class.lpfnWndProc = DefWindowProcW;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = kClassName;
+    return RegisterClassExW(&window_class);
+  }();
+  if (atom == 0)
+    return fail("cannot register the tray window class: " + system_error_text(GetLastError()));
+  return success();
+}
+
+}  // namespace
+
+Result<std::unique_ptr<TrayIcon>> TrayIcon::create(const TraySettings& settings, HICON icon,
+                                                   std::function<void(const std::string&)> chosen) {
+  if (settings.id.empty()) return fail("the tray icon needs an identifier");
+  if (auto registered = register_class(); !registered) return registered.error();
+  std::unique_ptr<TrayIcon> tray(new TrayIcon());
+  tray->icon_ = icon;
+  tray->chosen_ = std::move(chosen);
+  tray->taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
+  tray->hwnd_ = CreateWindowExW(0, kClassName, L"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  if (tray->hwnd_ == nullptr)
+    return fail("cannot create the tray window: " + system_error_text(GetLastError()));
+  SetWindowLongPtrW(tray->hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(tray.get()));
+  SetWindowLongPtrW(tray->hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TrayIcon::procedure));
+
+  tray->menu_ = CreatePopupMenu();
+  if (tray->menu_ == nullptr)
+    return fail("cannot create the tray menu: " + system_error_text(GetLastError()));
+  for (const TrayMenuItem& item : settings.menu) {
+    tray->items_.push_back(item.id);
+    const std::wstring text = widen(item.text);
+    if (AppendMenuW(tray->menu_, MF_STRING, tray->items_.size(), text.c_str()) == FALSE)
+      return fail("cannot create the tray menu item " + item.id + ": " +
+                  system_error_text(GetLastError()));
+  }
+  // A left click does what the first item does; the menu shows it in bold.
+  if (!tray->items_.empty()) SetMenuDefaultItem(tray->menu_, 1, FALSE);
+  if (auto added = tray->add(); !added) return added.error();
+  return tray;
+}
+
+TrayIcon::~TrayIcon() {
+  if (hwnd_ != nullptr) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = hwnd_;
+    data.uID = kIconId;
+    Shell_NotifyIconW(NIM_DELETE, &data);
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
+  }
+  if (menu_ != nullptr) DestroyMenu(menu_);
+}
+
+Result<void> TrayIcon::add() {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = hwnd_;
+  data.uID = kIconId;
+  data.uFlags = NIF_MESSAGE | NIF_ICON;
+  data.uCallbackMessage = kCallbackMessage;
+  data.hIcon = icon_;
+  if (Shell_NotifyIconW(NIM_ADD, &data) == FALSE)
+    return fail("cannot add the tray icon: " + system_error_text(GetLastError()));
+  data.uVersion = NOTIFYICON_VERSION_4;
+  Shell_NotifyIconW(NIM_SETVERSION, &data);
+  return success();
+}
+
+LRESULT CALLBACK TrayIcon::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* self = reinterpret_cast<TrayIcon*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
+  return self->handle_message(message, wparam, lparam);
+}
+
+LRESULT TrayIcon::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == kCallbackMessage) {
+    // Version 4: the event in the low word of lParam, the point in wParam.
+    const POINT at{static_cast<short>(LOWORD(wparam)), static_cast<short>(HIWORD(wparam))};
+    switch (LOWORD(lparam)) {
+      case WM_CONTEXTMENU:
+        open_menu(at);
+        break;
+      case NIN_SELECT:
+      case NIN_KEYSELECT:
+        if (!items_.empty() && chosen_) chosen_(items_.front());
+        break;
+      default:
+        break;
+    }
+    return 0;
+  }
+  if (message == taskbar_created_ && taskbar_created_ != 0) {
+    (void)add();  // Explorer restarted; nothing to report to if it still refuses
+    return 0;
+  }
+  return DefWindowProcW(hwnd_, message, wparam, lparam);
+}
+
+void TrayIcon::open_menu(POINT at) {
+  // The menu closes on a click elsewhere only if its owner is in front, and after it the
+  // owner needs a message to leave the menu's loop cleanly.
+  SetForegroundWindow(hwnd_);
+  const UINT command = static_cast<UINT>(TrackPopupMenuEx(
+      menu_, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, hwnd_, nullptr));
+  PostMessageW(hwnd_, WM_NULL, 0, 0);
+  if (command >= 1 && command <= items_.size() && chosen_) chosen_(items_[command - 1]);
+}
+
+std::vector<std::string> TrayIcon::menu_texts() const {
+  std::vector<std::string> texts;
+  const int count = GetMenuItemCount(menu_);
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[256] = {};
+    GetMenuStringW(menu_, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+    texts.push_back(narrow(text));
+  }
+  return texts;
+}
+
+Result<void> TrayIcon::choose(std::string_view item_id) {
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i] == item_id) {
+      if (chosen_) chosen_(items_[i]);
+      return success();
+    }
+  }
+  return fail("no tray menu item " + std::string(item_id));
+}
+
+}  // namespace orvane::runtime::windows

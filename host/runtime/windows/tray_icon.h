@@ -1,0 +1,55 @@
+// The notification-area icon with its menu, on Shell_NotifyIconW. A hidden top-level window of
+// its own receives the icon's messages (a message-only window would miss TaskbarCreated, which
+// Explorer broadcasts when it restarts and the icon must be added again).
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+#include "runtime/runtime.h"
+
+namespace orvane::runtime::windows {
+
+class TrayIcon {
+ public:
+  // `chosen` gets the id of the menu item the user picked, on the UI thread.
+  static Result<std::unique_ptr<TrayIcon>> create(const TraySettings& settings, HICON icon,
+                                                  std::function<void(const std::string&)> chosen);
+  TrayIcon(const TrayIcon&) = delete;
+  TrayIcon& operator=(const TrayIcon&) = delete;
+  TrayIcon(TrayIcon&&) = delete;
+  TrayIcon& operator=(TrayIcon&&) = delete;
+  // Removes the icon from the notification area.
+  ~TrayIcon();
+
+  // The window that receives the icon's messages and its identifier, as the shell knows them.
+  [[nodiscard]] HWND window() const { return hwnd_; }
+  static constexpr UINT kIconId = 1;
+  static constexpr UINT kCallbackMessage = WM_APP + 2;
+
+  // The menu's item texts, in order, as the menu holds them.
+  [[nodiscard]] std::vector<std::string> menu_texts() const;
+  // Chooses an item as a click on it would.
+  Result<void> choose(std::string_view item_id);
+
+ private:
+  TrayIcon() = default;
+  static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
+  Result<void> add();
+  void open_menu(POINT at);
+
+  HWND hwnd_ = nullptr;
+  HMENU menu_ = nullptr;
+  HICON icon_ = nullptr;  // the caller's; it outlives the icon
+  UINT taskbar_created_ = 0;
+  std::vector<std::string> items_;  // command n+1 is items_[n]
+  std::function<void(const std::string&)> chosen_;
+};
+
+}  // namespace orvane::runtime::windows

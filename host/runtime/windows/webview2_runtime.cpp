@@ -1,0 +1,589 @@
+#include "runtime/windows/webview2_runtime.h"
+
+#include <bcrypt.h>
+#include <objbase.h>
+#include <shlwapi.h>
+
+#include <array>
+#include <random>
+#include <sstream>
+
+#include "assets/asset_server.h"
+#include "runtime/url.h"
+#include "runtime/windows/com_object.h"
+#include "runtime/windows/system_error.h"
+#include "runtime/windows/user_folders.h"
+#include "runtime/windows/webview2_options.h"
+#include "runtime/windows/webview2_relay_source.h"
+#include "runtime/windows/wide_text.h"
+
+namespace orvane::runtime::windows {
+namespace {
+
+constexpr const char* kLocalHost = "localhost";
+
+// Text WebView2 hands out is the caller's to free with CoTaskMemFree.
+struct TaskMemFree {
+  void operator()(wchar_t* text) const { CoTaskMemFree(text); }
+};
+using TaskText = std::unique_ptr<wchar_t, TaskMemFree>;
+
+std::string take_text(wchar_t* text) {
+  const TaskText owned(text);
+  return owned ? narrow(owned.get()) : std::string();
+}
+
+template <class Object, class Getter>
+std::string read_text(Object* object, Getter getter) {
+  wchar_t* text = nullptr;
+  if (FAILED((object->*getter)(&text))) return {};
+  return take_text(text);
+}
+
+std::string hresult_text(HRESULT result) {
+  std::ostringstream out;
+  out << "0x" << std::hex << static_cast<unsigned long>(result);
+  return out.str();
+}
+
+std::string base64(const std::uint8_t* data, std::size_t size) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((size + 2) / 3 * 4);
+  for (std::size_t i = 0; i < size; i += 3) {
+    const std::uint32_t chunk = (std::uint32_t{data[i]} << 16U) |
+                                (i + 1 < size ? std::uint32_t{data[i + 1]} << 8U : 0U) |
+                                (i + 2 < size ? std::uint32_t{data[i + 2]} : 0U);
+    out += kAlphabet[(chunk >> 18U) & 63U];
+    out += kAlphabet[(chunk >> 12U) & 63U];
+    out += i + 1 < size ? kAlphabet[(chunk >> 6U) & 63U] : '=';
+    out += i + 2 < size ? kAlphabet[chunk & 63U] : '=';
+  }
+  return out;
+}
+
+// The source expression of a Content-Security-Policy hash for a script.
+Result<std::string> script_hash(const std::string& source) {
+  std::array<std::uint8_t, 32> digest{};
+  BCRYPT_ALG_HANDLE algorithm = nullptr;
+  if (BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0) < 0)
+    return fail("cannot hash the bridge script: no SHA-256");
+  const auto close = std::unique_ptr<void, void (*)(void*)>(
+      algorithm, [](void* handle) { BCryptCloseAlgorithmProvider(handle, 0); });
+  BCRYPT_HASH_HANDLE hash = nullptr;
+  bool hashed = BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0) >= 0;
+  if (hashed) {
+    hashed = BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(source.data())),
+                            static_cast<ULONG>(source.size()), 0) >= 0 &&
+             BCryptFinishHash(hash, digest.data(), static_cast<ULONG>(digest.size()), 0) >= 0;
+    BCryptDestroyHash(hash);
+  }
+  if (!hashed) return fail("cannot hash the bridge script");
+  return "'sha256-" + base64(digest.data(), digest.size()) + "'";
+}
+
+std::string reason_phrase(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 304:
+      return "Not Modified";
+    case 404:
+      return "Not Found";
+    default:
+      return "Status " + std::to_string(status);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Windows
+
+WebView2Window::WebView2Window(WebView2Runtime& runtime, std::string label, PageId first_page)
+    : runtime_(runtime), label_(std::move(label)), page_(first_page) {}
+
+WebView2Window::~WebView2Window() {
+  detach();
+}
+
+void WebView2Window::detach() {
+  if (controller_) controller_->Close();
+  webview_.reset();
+  controller_.reset();
+}
+
+Result<void> WebView2Window::attach(ICoreWebView2Controller* controller, const std::string& url) {
+  controller_ = ComPtr<ICoreWebView2Controller>(controller);
+  if (FAILED(controller_->get_CoreWebView2(webview_.put())) || !webview_)
+    return fail("the webview of window " + label_ + " is missing");
+  controller_->put_Bounds(frame_->client_rect());
+  controller_->put_IsVisible(IsWindowVisible(frame_->handle()) != FALSE ? TRUE : FALSE);
+
+  WebView2Runtime& runtime = runtime_;
+  WebView2Window* self = this;
+  EventRegistrationToken token{};
+  for (const std::wstring& script : runtime.page_scripts_) {
+    const HRESULT added = webview_->AddScriptToExecuteOnDocumentCreated(script.c_str(), nullptr);
+    if (FAILED(added))
+      return fail("cannot add the bridge to window " + label_ + ": " + hresult_text(added));
+  }
+
+  webview_->add_NavigationStarting(
+      make_handler<ICoreWebView2NavigationStartingEventHandler>(
+          [&runtime](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+            runtime.on_navigation(args);
+            return S_OK;
+          })
+          .get(),
+      &token);
+  webview_->add_ContentLoading(
+      make_handler<ICoreWebView2ContentLoadingEventHandler>(
+          [&runtime, self](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+            // A new document: the page before it is gone, with its listeners and requests.
+            runtime.replace_page(*self);
+            return S_OK;
+          })
+          .get(),
+      &token);
+  webview_->add_ProcessFailed(
+      make_handler<ICoreWebView2ProcessFailedEventHandler>(
+          [&runtime, self](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+            COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+            if (SUCCEEDED(args->get_ProcessFailedKind(&kind)) &&
+                kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED)
+              runtime.replace_page(*self);
+            return S_OK;
+          })
+          .get(),
+      &token);
+  // The top-level document's messages only: frames post to ICoreWebView2Frame, which the host
+  // never listens to.
+  webview_->add_WebMessageReceived(
+      make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
+          [&runtime, self](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+            runtime.on_web_message(*self, args);
+            return S_OK;
+          })
+          .get(),
+      &token);
+  webview_->add_WebResourceRequested(
+      make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
+          [&runtime](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+            runtime.on_resource(args);
+            return S_OK;
+          })
+          .get(),
+      &token);
+  webview_->AddWebResourceRequestedFilter(WebView2Runtime::kLocalFilter,
+                                          COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  webview_->add_PermissionRequested(
+      make_handler<ICoreWebView2PermissionRequestedEventHandler>(
+          [&runtime, self](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
+            runtime.on_permission(*self, args);
+            return S_OK;
+          })
+          .get(),
+      &token);
+  webview_->add_NewWindowRequested(
+      make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
+          [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+            // Handled without a new webview: window.open answers null, nothing opens.
+            args->put_Handled(TRUE);
+            return S_OK;
+          })
+          .get(),
+      &token);
+
+  const HRESULT navigated = webview_->Navigate(widen(url).c_str());
+  if (FAILED(navigated))
+    return fail("window " + label_ + " cannot open " + url + ": " + hresult_text(navigated));
+  return success();
+}
+
+Result<void> WebView2Window::show() {
+  frame_->show();
+  // A hidden page is throttled; shown again, it runs at full speed.
+  if (controller_) controller_->put_IsVisible(TRUE);
+  return success();
+}
+
+Result<void> WebView2Window::hide() {
+  frame_->hide();
+  if (controller_) controller_->put_IsVisible(FALSE);
+  return success();
+}
+
+Result<void> WebView2Window::set_focus() {
+  frame_->set_focus();
+  return success();
+}
+
+Result<void> WebView2Window::set_always_on_top(bool on_top) {
+  return frame_->set_always_on_top(on_top);
+}
+
+Result<void> WebView2Window::request_user_attention(AttentionLevel level) {
+  return frame_->request_attention(level);
+}
+
+Result<WindowState> WebView2Window::state() const {
+  WindowState state = frame_->state();
+  if (webview_) state.url = read_text(webview_.get(), &ICoreWebView2::get_Source);
+  return state;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The runtime
+
+WebView2Runtime::WebView2Runtime(EnvironmentSource environment)
+    : environment_source_(std::move(environment)) {}
+
+WebView2Runtime::~WebView2Runtime() {
+  // The application has ended: whoever registered an observer may be gone already, and no page
+  // outlives this anyway, so nobody is told.
+  forget_page_observers();
+  tray_.reset();
+  windows_.clear();
+  environment_.reset();
+  tasks_.reset();
+  if (com_initialised_) CoUninitialize();
+}
+
+UiDispatcher WebView2Runtime::ui_dispatcher() {
+  if (!tasks_) {
+    auto created = UiTaskQueue::create();
+    if (!created) return [](UiTask) {};
+    tasks_ = std::move(*created);
+  }
+  return tasks_->dispatcher();
+}
+
+Result<void> WebView2Runtime::pump_until(const std::function<bool()>& done) {
+  MSG message;
+  while (!done()) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == -1) return fail("the message loop failed: " + system_error_text(GetLastError()));
+    if (got == 0) {
+      exit_status_ = static_cast<int>(message.wParam);
+      return success();
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return success();
+}
+
+Result<void> WebView2Runtime::start(const RunSettings& settings) {
+  settings_ = settings;
+  const HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (FAILED(apartment)) return fail("cannot initialise COM: " + hresult_text(apartment));
+  com_initialised_ = true;
+  (void)ui_dispatcher();
+  if (!tasks_) return fail("cannot create the UI task queue");
+
+  if (settings_.default_icon) {
+    auto icon = make_icon(*settings_.default_icon);
+    if (!icon) return icon.error();
+    icon_ = std::move(*icon);
+  }
+
+  begin_run(settings_.permissions);
+  std::vector<std::wstring> allowed;
+  for (const std::string& origin : permitted_origins()) allowed.push_back(widen(origin));
+  page_scripts_.clear();
+  script_hashes_.clear();
+  for (const std::string& script :
+       {page_bridge_script(), page_relay_script(kWebView2RelaySource)}) {
+    auto hash = script_hash(script);
+    if (!hash) return hash.error();
+    script_hashes_.push_back(*hash);
+    page_scripts_.push_back(widen(script));
+  }
+  main_label_ = settings_.windows.empty() ? std::string() : settings_.windows.front().label;
+
+  // The environment: one per process, browser storage in the user's local folder.
+  auto factory = environment_source_();
+  if (!factory) return factory.error();
+  auto folder = user_data_folder(settings_.identifier);
+  if (!folder) return folder.error();
+  auto options = make_environment_options({SchemeRegistration{.scheme = L"orvane",
+                                                              .treat_as_secure = true,
+                                                              .has_authority = true,
+                                                              .allowed_origins = allowed}});
+  std::optional<HRESULT> created;
+  auto completed = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+      [this, &created](HRESULT result, ICoreWebView2Environment* environment) {
+        created = result;
+        if (SUCCEEDED(result) && environment != nullptr)
+          environment_ = ComPtr<ICoreWebView2Environment>(environment);
+        return S_OK;
+      });
+  const HRESULT asked = (*factory)(nullptr, folder->c_str(), options.get(), completed.get());
+  if (SUCCEEDED(asked)) {
+    if (auto pumped = pump_until([&] { return created.has_value() || exit_status_; }); !pumped)
+      return pumped.error();
+    if (exit_status_ && !created) return success();
+  } else {
+    created = asked;
+  }
+  if (*created == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND))
+    return fail("the WebView2 runtime is not installed");
+  if (FAILED(*created) || !environment_)
+    return fail("cannot start WebView2: " + hresult_text(*created));
+
+  for (const WindowSettings& window : settings_.windows) {
+    if (auto made = create_window(window); !made) return made.error();
+  }
+  // The configured windows' webviews exist before the set-up step runs.
+  if (auto pumped = pump_until([&] {
+        if (exit_status_) return true;
+        for (const auto& [label, window] : windows_) {
+          if (!window->controller() && !window->failure()) return false;
+        }
+        return true;
+      });
+      !pumped)
+    return pumped.error();
+  for (const auto& [label, window] : windows_) {
+    if (window->failure()) return fail(*window->failure());
+  }
+  return success();
+}
+
+int WebView2Runtime::loop() {
+  if (!exit_status_) (void)pump_until([] { return false; });
+  return exit_status_.value_or(0);
+}
+
+Result<int> WebView2Runtime::run(const RunSettings& settings, SetupStep setup) {
+  if (auto started = start(settings); !started) return started.error();
+  if (setup && !exit_status_) {
+    if (auto done = setup(*this); !done) return done.error();
+  }
+  const int status = loop();
+  tray_.reset();
+  windows_.clear();
+  return status;
+}
+
+void WebView2Runtime::exit(int status) {
+  if (exit_status_) return;
+  PostQuitMessage(status);
+}
+
+Window* WebView2Runtime::find_window(std::string_view label) {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+Result<Window*> WebView2Runtime::create_window(const WindowSettings& settings) {
+  if (!environment_) return fail("the application has not started");
+  if (settings.label.empty()) return fail("a window needs a label");
+  if (windows_.contains(settings.label))
+    return fail("a window labelled " + settings.label + " already exists");
+  auto window = std::make_unique<WebView2Window>(*this, settings.label, new_page());
+  WebView2Window* made = window.get();
+  const std::string label = settings.label;
+  auto frame = NativeWindow::create(
+      settings,
+      NativeWindowEvents{
+          .close_requested = [this, made] { close_requested(*made); },
+          .resized =
+              [made](RECT client) {
+                if (made->controller_) made->controller_->put_Bounds(client);
+              },
+          .moved =
+              [made] {
+                if (made->controller_) made->controller_->NotifyParentWindowPositionChanged();
+              },
+          .focused =
+              [made] {
+                if (made->controller_)
+                  made->controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+              },
+      });
+  if (!frame) return frame.error();
+  window->frame_ = std::move(*frame);
+  if (icon_) window->frame_->set_icon(icon_.get());
+
+  // The webview arrives later, through the message loop; the label finds the window then, if
+  // it still exists.
+  const std::string url = settings.url;
+  auto completed = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+      [this, label, url](HRESULT result, ICoreWebView2Controller* controller) {
+        auto it = windows_.find(label);
+        if (it == windows_.end()) {
+          if (controller != nullptr) controller->Close();
+          return S_OK;
+        }
+        WebView2Window& window = *it->second;
+        if (FAILED(result) || controller == nullptr) {
+          window.failure_ =
+              "cannot create the webview of window " + label + ": " + hresult_text(result);
+          return S_OK;
+        }
+        if (auto attached = window.attach(controller, url); !attached)
+          window.failure_ = attached.error().message;
+        return S_OK;
+      });
+  const HRESULT asked =
+      environment_->CreateCoreWebView2Controller(window->frame_->handle(), completed.get());
+  if (FAILED(asked))
+    return fail("cannot create the webview of window " + label + ": " + hresult_text(asked));
+  windows_.emplace(label, std::move(window));
+  return static_cast<Window*>(made);
+}
+
+void WebView2Runtime::replace_page(WebView2Window& window) {
+  window.page_ = WebviewRuntime::replace_page(window.page_);
+}
+
+void WebView2Runtime::close_requested(WebView2Window& window) {
+  if (keeps_window(window)) return;
+  // Let it close: destroyed once the message that asked has been handled.
+  const std::string label = window.label();
+  ui_dispatcher()([this, label] { destroy_window(label); });
+}
+
+void WebView2Runtime::destroy_window(const std::string& label) {
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return;
+  const PageId page = it->second->page();
+  windows_.erase(it);
+  page_gone(page);
+}
+
+bool WebView2Runtime::permitted_origin(std::string_view url) const {
+  auto parsed = Url::parse(url);
+  if (!parsed) return false;
+  const std::string origin = parsed->origin();
+  for (const std::string& permitted : permitted_origins()) {
+    if (permitted == origin) return true;
+  }
+  return false;
+}
+
+void WebView2Runtime::on_navigation(ICoreWebView2NavigationStartingEventArgs* args) {
+  // The windows show the client and nothing else: a top-level navigation elsewhere is stopped.
+  const std::string uri = read_text(args, &ICoreWebView2NavigationStartingEventArgs::get_Uri);
+  if (!permitted_origin(uri)) args->put_Cancel(TRUE);
+}
+
+void WebView2Runtime::on_permission(const WebView2Window& window,
+                                    ICoreWebView2PermissionRequestedEventArgs* args) {
+  COREWEBVIEW2_PERMISSION_KIND kind{};
+  const std::string uri = read_text(args, &ICoreWebView2PermissionRequestedEventArgs::get_Uri);
+  const bool wanted = SUCCEEDED(args->get_PermissionKind(&kind)) &&
+                      (kind == COREWEBVIEW2_PERMISSION_KIND_MICROPHONE ||
+                       kind == COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS);
+  const bool allowed = wanted && window.label() == main_label_ && permitted_origin(uri);
+  args->put_State(allowed ? COREWEBVIEW2_PERMISSION_STATE_ALLOW
+                          : COREWEBVIEW2_PERMISSION_STATE_DENY);
+}
+
+void WebView2Runtime::on_web_message(WebView2Window& window,
+                                     ICoreWebView2WebMessageReceivedEventArgs* args) {
+  // The sender's address as WebView2 reports it; the page cannot choose it.
+  const std::string source = read_text(args, &ICoreWebView2WebMessageReceivedEventArgs::get_Source);
+  if (!permitted_origin(source)) return;  // no channel for a foreign page: no answer either
+  wchar_t* raw = nullptr;
+  if (FAILED(args->TryGetWebMessageAsString(&raw)) || raw == nullptr) return;
+  const std::string text = take_text(raw);
+  const auto cut = text.find('\n');
+  if (cut == std::string::npos || cut == 0 || cut > 16) return;
+  const std::string call = text.substr(0, cut);
+  if (call.find_first_not_of("0123456789") != std::string::npos) return;
+
+  const Sender sender{window.label(), source, window.page()};
+  const std::string label = window.label();
+  const PageId page = window.page();
+  dispatch(sender, std::string_view(text).substr(cut + 1),
+           [this, label, page, call](const std::string& envelope) {
+             // Answered to the same page only: after a navigation the call is moot.
+             auto it = windows_.find(label);
+             if (it == windows_.end() || it->second->page() != page || !it->second->webview())
+               return;
+             const std::wstring answer = widen(call + "\n" + envelope);
+             it->second->webview()->PostWebMessageAsString(answer.c_str());
+           });
+}
+
+std::optional<PageId> WebView2Runtime::page_of(std::string_view window_label) const {
+  auto it = windows_.find(window_label);
+  if (it == windows_.end()) return std::nullopt;
+  return it->second->page();
+}
+
+void WebView2Runtime::run_in_page(PageId page, const std::string& script) {
+  for (auto& [label, window] : windows_) {
+    if (window->page() == page && window->webview())
+      window->webview()->ExecuteScript(widen(script).c_str(), nullptr);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The local origin
+
+void WebView2Runtime::on_resource(ICoreWebView2WebResourceRequestedEventArgs* args) {
+  ComPtr<ICoreWebView2WebResourceRequest> request;
+  if (FAILED(args->get_Request(request.put())) || !request) return;
+  const std::string uri = read_text(request.get(), &ICoreWebView2WebResourceRequest::get_Uri);
+  auto url = Url::parse(uri);
+  const bool ours =
+      url && url->scheme == "orvane" && url->host == kLocalHost && !url->port && !url->userinfo;
+  int status = 404;
+  std::string content_type = "text/plain; charset=utf-8";
+  std::vector<std::pair<std::string, std::string>> headers;
+  Bytes body;
+  if (ours && settings_.assets != nullptr) {
+    auto response = settings_.assets->respond(url->path, script_hashes_);
+    if (response) {
+      status = response->status;
+      content_type = response->content_type;
+      headers = response->headers;
+      body = std::move(response->body);
+    } else {
+      status = 500;
+      const std::string& message = response.error().message;
+      body.assign(message.begin(), message.end());
+    }
+  }
+  std::string header_text = "Content-Type: " + content_type;
+  for (const auto& [name, value] : headers) header_text += "\r\n" + name + ": " + value;
+
+  ComPtr<IStream> stream =
+      ComPtr<IStream>::adopt(SHCreateMemStream(body.data(), static_cast<UINT>(body.size())));
+  ComPtr<ICoreWebView2WebResourceResponse> response;
+  const HRESULT made = environment_->CreateWebResourceResponse(
+      stream.get(), status, widen(reason_phrase(status)).c_str(), widen(header_text).c_str(),
+      response.put());
+  if (SUCCEEDED(made) && response) args->put_Response(response.get());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tray
+
+Result<void> WebView2Runtime::create_tray(const TraySettings& settings, TrayMenuHandler on_menu) {
+  if (tray_) return fail("the tray icon already exists");
+  if (!icon_) return fail("the tray icon needs the application icon");
+  tray_handler_ = std::move(on_menu);
+  auto tray = TrayIcon::create(settings, icon_.get(), [this](const std::string& item) {
+    if (tray_handler_) tray_handler_(*this, item);
+  });
+  if (!tray) return tray.error();
+  tray_ = std::move(*tray);
+  return success();
+}
+
+Result<void> WebView2Runtime::activate_tray_item(std::string_view item_id) {
+  if (!tray_) return fail("there is no tray icon");
+  return tray_->choose(item_id);
+}
+
+}  // namespace orvane::runtime::windows
