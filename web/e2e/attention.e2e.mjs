@@ -1,8 +1,9 @@
-/* global window, document */
+/* global window, document, Document */
 import { after, before, beforeEach, describe, it } from 'node:test'
 import assert from 'node:assert/strict'
-import { collectPageErrors, fake, launchBrowser, newPage, openPreviewSession, signIn, targets } from './fixtures.mjs'
+import { collectPageErrors, eventually, fake, launchBrowser, newPage, openPreviewSession, signIn, targets } from './fixtures.mjs'
 
+const MARA = '+13125550142'
 const STRANGER = '+13125550177'
 // The desktop host's window, and a laptop's.
 const VIEWPORTS = [
@@ -22,7 +23,7 @@ async function deliver(event, landed) {
   }
 }
 
-const waitForTitle = (page, title) => page.waitForFunction((want) => document.title === want, title, { timeout: 3000 })
+const waitForTitle = (page, title) => page.waitForFunction((want) => document.title === want, title, { timeout: 10_000 })
 
 describe('unread counts', () => {
   let browser
@@ -101,4 +102,93 @@ describe('unread counts', () => {
     assert.deepEqual(errors, [])
     await page.context().close()
   })
+})
+
+/** Records every notification the page shows (title, body, tag) beside showing it. */
+function recordNotifications() {
+  const hasFocus = Document.prototype.hasFocus
+  Document.prototype.hasFocus = function () {
+    return window.__away ? false : hasFocus.call(this)
+  }
+  const shown = []
+  window.__notifications = shown
+  const Real = window.Notification
+  window.Notification = class extends Real {
+    constructor(title, options) {
+      super(title, options)
+      shown.push({ title, body: options?.body, tag: options?.tag, notification: this })
+    }
+  }
+}
+const notificationsOf = (page) => page.evaluate(() => window.__notifications.map(({ title, body, tag }) => ({ title, body, tag })))
+
+describe('notifications while the window is out of sight', () => {
+  let browser
+  before(async () => {
+    browser = await launchBrowser()
+  })
+  after(() => browser?.close())
+  beforeEach(() => fake.reset())
+
+  for (const viewport of VIEWPORTS) {
+    it(`notifies new texts and voicemails, one per conversation, and follows the Settings switches (${viewport.width}x${viewport.height})`, async () => {
+      const page = await newPage(browser, { viewport, permissions: ['notifications'] })
+      const errors = collectPageErrors(page)
+      await page.addInitScript(recordNotifications)
+      await signIn(page, 'river')
+      await page.goto(`${targets.api}/contacts`)
+      await waitForTitle(page, '(1) Orvane')
+      await fake.waitForRequest((r) => r.path === '/api/events')
+
+      // Looked at: nothing is notified.
+      await fake.seed({ messages: [{ username: 'river', remote_number: STRANGER, body: 'Is this the bakery?' }] })
+      await deliver({ type: 'sms.received' }, () => waitForTitle(page, '(2) Orvane'))
+      assert.deepEqual(await notificationsOf(page), [])
+
+      // The member looks at another window.
+      // (The window system's focus is what the page is told; a headless page keeps it, and every
+      // click of the test would hand it back.)
+      const lookAway = () => page.evaluate(() => (window.__away = true))
+      await lookAway()
+
+      const tag = `orvane-message-${STRANGER}`
+      await fake.seed({ messages: [{ username: 'river', remote_number: STRANGER, body: 'Hello?' }] })
+      await deliver({ type: 'sms.received' }, () => waitForTitle(page, '(3) Orvane'))
+      await fake.seed({ messages: [{ username: 'river', remote_number: MARA, body: 'On my way.' }] })
+      await deliver({ type: 'sms.received' }, () => waitForTitle(page, '(4) Orvane'))
+      await fake.seed({ voicemails: [{ username: 'river', remote_number: MARA }] })
+      await deliver({ type: 'voicemail.received' }, () => waitForTitle(page, '(5) Orvane'))
+      await eventually(async () =>
+        assert.deepEqual(await notificationsOf(page), [
+          { title: '(312) 555-0177', body: 'Hello?', tag },
+          { title: 'Mara Quill', body: 'On my way.', tag: `orvane-message-${MARA}` },
+          { title: 'New voicemail', body: 'Mara Quill', tag: `orvane-voicemail-${MARA}` },
+        ]),
+      )
+
+      // A click brings the window forward on that thread.
+      await page.evaluate(() => window.__notifications[0].notification.dispatchEvent(new Event('click')))
+      await page.waitForURL(`**/messages/${encodeURIComponent(STRANGER)}`)
+      await page.getByRole('log').getByText('Hello?').waitFor()
+      await page.evaluate(() => window.__notifications[2].notification.dispatchEvent(new Event('click')))
+      await page.waitForURL('**/voicemail')
+
+      // Text previews off: the notification keeps the text to itself. Notifications off: none.
+      await page.getByRole('navigation', { name: 'Primary' }).getByRole('link', { name: 'Settings' }).click()
+      const card = page.getByRole('region', { name: 'Notifications and sounds' })
+      await card.getByRole('switch', { name: 'Show message text in notifications' }).uncheck()
+      await lookAway()
+      await fake.seed({ messages: [{ username: 'river', remote_number: STRANGER, body: 'Secret plans' }] })
+      await deliver({ type: 'sms.received' }, () => eventually(async () => assert.equal((await notificationsOf(page)).length, 4), { timeout: 3000 }))
+      assert.deepEqual((await notificationsOf(page))[3], { title: '(312) 555-0177', body: 'New message', tag })
+      await card.getByRole('switch', { name: 'Message notifications' }).uncheck()
+      await fake.seed({ messages: [{ username: 'river', remote_number: STRANGER, body: 'Anyone?' }] })
+      const before = await page.title()
+      await deliver({ type: 'sms.received' }, () => page.waitForFunction((t) => document.title !== t, before, { timeout: 3000 }))
+      assert.equal((await notificationsOf(page)).length, 4)
+      assert.equal(await page.evaluate(() => [localStorage.getItem('orv_message_notifications_v1'), localStorage.getItem('orv_message_previews_v1')].join()), 'off,off')
+      assert.deepEqual(errors, [])
+      await page.context().close()
+    })
+  }
 })

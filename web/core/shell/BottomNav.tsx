@@ -55,9 +55,13 @@ export function BottomNav({ hidden, counts = {} }: { hidden: boolean; counts?: N
                 <span className="relative">
                   <EntryIcon size={22} aria-hidden="true" />
                   {count > 0 && (
-                    <span aria-hidden="true" className="absolute -top-1.5 left-3.5 min-w-[1.1rem] rounded-full bg-orv-green px-1 text-center font-mono text-[0.6rem] leading-[1.1rem] font-semibold text-black">
-                      {badgeText(count)}
-                    </span>
+                    // The number is drawn by the style sheet: the link's name already says it,
+                    // and its text must stay the label alone.
+                    <span
+                      aria-hidden="true"
+                      data-count={badgeText(count)}
+                      className="absolute -top-1.5 left-3.5 min-w-[1.1rem] rounded-full bg-orv-green px-1 text-center font-mono text-[0.6rem] leading-[1.1rem] font-semibold text-black after:content-[attr(data-count)]"
+                    />
                   )}
                 </span>
                 {label}
