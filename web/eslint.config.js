@@ -3,7 +3,7 @@ import tseslint from 'typescript-eslint'
 import reactHooks from 'eslint-plugin-react-hooks'
 import globals from 'globals'
 
-const screens = ['voice', 'messages', 'account', 'operator', 'callcontrol']
+const screens = ['voice', 'messages', 'account', 'operator', 'callcontrol', 'attention']
 
 export default tseslint.config(
   { ignores: ['dist', 'dist-*', 'node_modules', 'test-results'] },

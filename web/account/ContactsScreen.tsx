@@ -1,11 +1,13 @@
 import { Suspense, useEffect, useMemo, useState } from 'react'
 import { useNavigate } from 'react-router'
 import { Contact as ContactIcon, Phone, TriangleAlert, UserPlus } from 'lucide-react'
+import { matchesFind } from '../core/find'
 import { contactInitials, formatPhoneNumber } from '../core/phone'
 import type { Contact } from '../core/records'
 import { useShell } from '../core/shell/context'
 import { ChunkBoundary } from '../core/shell/ChunkBoundary'
 import { lazyScreen } from '../core/shell/lazyScreen'
+import { SearchField } from '../core/shell/SearchField'
 import { groupContacts } from './contactsGroups'
 import { useListScrollMemory } from './contactsListScroll'
 import { useContacts } from './contactsQuery'
@@ -28,6 +30,11 @@ export function ContactsScreen() {
     AddContact.preload().catch(() => undefined)
   }, [])
   const callingAvailable = Boolean(mine?.number && mine.telephony.available)
+  const [query, setQuery] = useState('')
+  const found = useMemo(
+    () => (contacts.data ?? []).filter((contact) => matchesFind(query, { name: contact.name, number: contact.phone_number })),
+    [contacts.data, query],
+  )
 
   return (
     <section className="orv-contacts-screen flex min-h-0 flex-1 flex-col gap-4 pt-5">
@@ -68,7 +75,14 @@ export function ContactsScreen() {
           <p className="text-sm text-orv-gray">Add someone here or save a number from Messages.</p>
         </div>
       ) : (
-        <ContactList contacts={contacts.data} callingAvailable={callingAvailable} />
+        <>
+          <SearchField label="Search contacts" value={query} onChange={setQuery} className="shrink-0" />
+          {found.length === 0 ? (
+            <p className="orv-card rounded-3xl border border-orv-line bg-orv-panel px-6 py-8 text-center text-sm text-orv-gray">No contacts match.</p>
+          ) : (
+            <ContactList contacts={found} callingAvailable={callingAvailable} />
+          )}
+        </>
       )}
 
       {everAdded && (

@@ -215,6 +215,45 @@ describe('ringing for incoming calls', () => {
   })
 })
 
+describe('missed calls', () => {
+  const suite = browserSuite(['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'])
+
+  for (const viewport of [{ width: 460, height: 760 }, { width: 1280, height: 800 }]) {
+    it(`notifies an offer the caller gave up on while the window was out of focus, and its click opens the call history (${viewport.width}x${viewport.height})`, async () => {
+      const { context, relay, page, errors } = await readyToCall(suite.browser, { permissions: ['microphone', 'notifications'], viewport })
+      const cdp = await context.newCDPSession(page)
+      await cdp.send('Emulation.setFocusEmulationEnabled', { enabled: false })
+      const other = await context.newPage()
+      await other.bringToFront()
+      await eventually(async () => assert.equal(await page.evaluate(() => document.hasFocus()), false))
+
+      const offer = relay.offer({ from: MARA })
+      await eventually(async () => assert.deepEqual(await notificationsShown(page), [{ title: 'Incoming call', body: 'Mara Quill' }]), { timeout: 10_000 })
+      relay.withdraw(offer)
+      await fake.incomingStatus(offer, { ringing: false, normalized_status: 'canceled', display_status: 'Canceled' })
+      await eventually(async () => assert.deepEqual((await notificationsShown(page)).at(-1), { title: 'Missed call', body: 'Mara Quill' }), { timeout: 10_000 })
+      assert.equal(await page.evaluate(() => window.__notifications.at(-1).notification.tag), `orvane-missed-${MARA}`)
+      await page.evaluate(() => window.__notifications.at(-1).notification.dispatchEvent(new Event('click')))
+      await page.waitForURL(/\/dialer$/)
+      await page.getByRole('dialog', { name: 'Call history' }).waitFor()
+      // The click focused the window; the member looks away again.
+      await other.bringToFront()
+      await eventually(async () => assert.equal(await page.evaluate(() => document.hasFocus()), false))
+
+      // An offer the member declines is not missed.
+      const count = (await notificationsShown(page)).length
+      relay.offer({ from: '+13125550177' })
+      await eventually(async () => assert.equal((await notificationsShown(page)).length, count + 1), { timeout: 10_000 })
+      await page.keyboard.press('Escape')
+      await page.getByRole('alertdialog', { name: 'Incoming call' }).getByRole('button', { name: 'Decline', exact: true }).click()
+      await eventually(async () => assert.equal(await isRinging(page), false))
+      assert.deepEqual((await notificationsShown(page)).slice(count).map((n) => n.title), ['Incoming call'])
+      assert.deepEqual(errors, [])
+      await context.close()
+    })
+  }
+})
+
 describe('tones and speakers during a call', () => {
   const suite = browserSuite(['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'])
 

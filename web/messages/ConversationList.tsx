@@ -13,11 +13,13 @@ export interface ConversationListProps {
   loading: boolean
   contacts: Contact[]
   selected: string | null
+  /** The list is a search's result: an empty one means nothing matched. */
+  filtered?: boolean
   className?: string
 }
 
 /** The inbox rows in the service's order, with the selected conversation tinted. */
-export function ConversationList({ conversations, loading, contacts, selected, className = '' }: ConversationListProps) {
+export function ConversationList({ conversations, loading, contacts, selected, filtered = false, className = '' }: ConversationListProps) {
   const navigate = useNavigate()
   // A list hidden while a thread stands alone loses its offset; put it back when it returns.
   const { ref: listRef, onScroll } = useListScrollMemory<HTMLDivElement>(MESSAGES_SCROLL_KEY, conversations.length, selected)
@@ -42,6 +44,8 @@ export function ConversationList({ conversations, loading, contacts, selected, c
             </div>
           ))}
         </div>
+      ) : conversations.length === 0 && filtered ? (
+        <p className="px-6 py-12 text-center text-sm text-orv-gray">No conversations match.</p>
       ) : conversations.length === 0 ? (
         <div className="flex flex-col items-center gap-2 px-6 py-12 text-center">
           <MessageSquare aria-hidden className="size-8 text-orv-gray" />

@@ -6,9 +6,11 @@ import { useContacts } from '../account/contactsQuery'
 import { contactForNumber, normalizePhoneNumber } from '../core/phone'
 import { queryKeys } from '../core/queryKeys'
 import { useShell } from '../core/shell/context'
+import { SearchField } from '../core/shell/SearchField'
 import { ComposePanel, hasComposeDraft } from './ComposePanel'
 import { ConversationList } from './ConversationList'
 import { ConversationThread } from './ConversationThread'
+import { useFoundConversations } from './findConversations'
 import { useConversations, useMessageEvents } from './messagesQueries'
 import { FailureBox } from './parts'
 import './messages.css'
@@ -28,6 +30,9 @@ export function MessagesScreen() {
   const conversations = useConversations(number?.id ?? null, available)
   const contacts = useContacts()
   const contactList = contacts.data ?? []
+
+  const [query, setQuery] = useState('')
+  const found = useFoundConversations(conversations.data, contactList, query)
 
   const onBack = useCallback(() => navigate('/messages'), [navigate])
   const onSent = useCallback(() => queryClient.invalidateQueries({ queryKey: queryKeys.conversations() }), [queryClient])
@@ -71,13 +76,17 @@ export function MessagesScreen() {
 
       {available ? (
         <div className="orv-card orv-messages-workspace flex min-h-0 flex-1 overflow-hidden md:grid md:grid-cols-[20rem_minmax(0,1fr)] md:grid-rows-[minmax(0,1fr)]">
-          <ConversationList
-            conversations={conversations.data ?? []}
-            loading={conversations.isPending}
-            contacts={contactList}
-            selected={selected}
-            className={`md:flex md:flex-col md:border-r md:border-orv-line ${selected ? 'hidden' : 'flex-1'}`}
-          />
+          <div className={`min-h-0 flex-col md:flex md:border-r md:border-orv-line ${selected ? 'hidden' : 'flex flex-1'}`}>
+            <SearchField label="Search conversations" value={query} onChange={setQuery} className="m-3 mb-1 shrink-0" />
+            <ConversationList
+              conversations={found}
+              loading={conversations.isPending}
+              contacts={contactList}
+              selected={selected}
+              filtered={query.trim() !== ''}
+              className="flex-1"
+            />
+          </div>
           <div className={`orv-messages-pane min-h-0 min-w-0 flex-1 ${selected ? '' : 'hidden md:block'}`}>
             {selected ? (
               <ConversationThread

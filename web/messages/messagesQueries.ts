@@ -28,23 +28,25 @@ export function useConversation(remoteNumber: string) {
 }
 
 /**
- * Holds the server event stream open while the Messages screen is shown and marks stale
+ * Holds the server event stream open (while the Messages screen is shown, or from the frame
+ * elsewhere, for the unread counts) and marks stale
  * what each family of events concerns, so that whatever is on screen reloads.
  */
-export function useMessageEvents(): void {
+export function useMessageEvents(enabled = true): void {
   const service = useService()
   const queryClient = useQueryClient()
-  useEffect(
-    () =>
-      service.events.subscribe((event) => {
+  useEffect(() => {
+    if (!enabled) return
+    return service.events.subscribe((event) => {
         const type = typeof event?.type === 'string' ? event.type : ''
         if (type.startsWith('sms')) {
           void queryClient.invalidateQueries({ queryKey: queryKeys.conversations() })
           void queryClient.invalidateQueries({ queryKey: queryKeys.conversation() })
         } else if (type.startsWith('contact')) {
           void queryClient.invalidateQueries({ queryKey: queryKeys.contacts() })
+        } else if (type.startsWith('voicemail')) {
+          void queryClient.invalidateQueries({ queryKey: queryKeys.voicemails() })
         }
-      }),
-    [service, queryClient],
-  )
+      })
+  }, [service, queryClient, enabled])
 }

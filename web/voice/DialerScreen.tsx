@@ -19,6 +19,7 @@ import { prepareIncomingCallAlerts } from './ring/IncomingCallAlerts'
 import { useSecondClock } from './elapsed'
 import { TonePad } from './tones/TonePad'
 import { CallHistorySheet } from './history/CallHistorySheet'
+import { useHistoryOpen } from './history/historyRequest'
 import { useContactsList } from './queries'
 import { useVoice } from './VoiceProvider'
 
@@ -62,7 +63,7 @@ export function DialerScreen() {
   const contacts = useContactsList()
   const dialed = useDialedText(phone)
   const [localError, setLocalError] = useState('')
-  const [historyOpen, setHistoryOpen] = useState(false)
+  const [historyOpen, setHistoryOpen] = useHistoryOpen()
   const onCall = voice.activeCall !== null
   const connectedAt = useConnectedAt(voice.activeCall, voice.status === 'connected')
   const now = useSecondClock(connectedAt !== null)

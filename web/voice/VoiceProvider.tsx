@@ -61,6 +61,11 @@ export function VoiceProvider({ children, createEngine = engineFor }: { children
   return <VoiceContext.Provider value={value}>{children}</VoiceContext.Provider>
 }
 
+/** The voice state where a voice context exists (the frame's tests may render without one). */
+export function useOptionalVoice(): Voice | null {
+  return useContext(VoiceContext)
+}
+
 export function useVoice(): Voice {
   const voice = useContext(VoiceContext)
   if (!voice) throw new Error('useVoice must be used inside VoiceProvider')

@@ -25,6 +25,8 @@ export interface LiveCall {
   pendingMute?: boolean
   /** The provider has reported the call active at least once. */
   connected?: boolean
+  /** The member declined this offer (so it was not missed). */
+  declined?: boolean
 }
 
 export interface VoiceStateCore {

@@ -1,6 +1,7 @@
 import type { ComponentType, SVGProps } from 'react'
 import { Link, useLocation } from 'react-router'
 import { Contact, MessageCircle, Settings, Voicemail } from 'lucide-react'
+import { badgeText } from '../../attention/unread'
 import { isNavEntryActive } from './frameRoutes'
 
 type Icon = ComponentType<SVGProps<SVGSVGElement> & { size?: number }>
@@ -26,7 +27,10 @@ const entries: { to: string; label: string; icon: Icon }[] = [
   { to: '/settings', label: 'Settings', icon: Settings },
 ]
 
-export function BottomNav({ hidden }: { hidden: boolean }) {
+/** Unread counts shown on their tabs, by the tab's path. */
+export type NavCounts = Partial<Record<string, number>>
+
+export function BottomNav({ hidden, counts = {} }: { hidden: boolean; counts?: NavCounts }) {
   const { pathname } = useLocation()
   return (
     <nav
@@ -37,16 +41,29 @@ export function BottomNav({ hidden }: { hidden: boolean }) {
       <ul className="mx-auto grid max-w-xl grid-cols-5 px-2">
         {entries.map(({ to, label, icon: EntryIcon }) => {
           const active = isNavEntryActive(to, pathname)
+          const count = counts[to] ?? 0
           return (
             <li key={to}>
               <Link
                 to={to}
                 aria-current={active ? 'page' : undefined}
+                aria-label={count > 0 ? `${label}, ${count} unread` : undefined}
                 className={`flex flex-col items-center gap-1 rounded-xl py-1.5 text-[0.7rem] font-medium ${
                   active ? 'text-orv-green' : 'text-orv-gray hover:text-orv-ink'
                 }`}
               >
-                <EntryIcon size={22} aria-hidden="true" />
+                <span className="relative">
+                  <EntryIcon size={22} aria-hidden="true" />
+                  {count > 0 && (
+                    // The number is drawn by the style sheet: the link's name already says it,
+                    // and its text must stay the label alone.
+                    <span
+                      aria-hidden="true"
+                      data-count={badgeText(count)}
+                      className="absolute -top-1.5 left-3.5 min-w-[1.1rem] rounded-full bg-orv-green px-1 text-center font-mono text-[0.6rem] leading-[1.1rem] font-semibold text-black after:content-[attr(data-count)]"
+                    />
+                  )}
+                </span>
                 {label}
               </Link>
             </li>

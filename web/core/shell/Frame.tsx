@@ -2,6 +2,7 @@ import { useCallback, useLayoutEffect, useMemo, useRef, type CSSProperties, type
 import { useLocation } from 'react-router'
 import { useQuery, useQueryClient } from '@tanstack/react-query'
 import { DesktopCompanionSuggestion } from '../../account/DesktopCompanionSuggestion'
+import { UnreadWatcher } from '../../attention/UnreadWatcher'
 import { useComposerKeyboard } from '../../messages/useComposerKeyboard'
 import { useService } from '../service'
 import { ShellContext, type ShellContextValue } from './context'
@@ -57,7 +58,7 @@ export function Frame({ children }: { children: ReactNode }) {
           {mineQuery.isError && <ErrorNote message={errorMessage(mineQuery.error)} className="mt-4" />}
           {children}
         </main>
-        {!admin && <BottomNav hidden={composing} />}
+        <UnreadWatcher>{(counts) => !admin && <BottomNav hidden={composing} counts={{ '/messages': counts.messages, '/voicemail': counts.voicemails }} />}</UnreadWatcher>
         <DesktopCompanionSuggestion />
       </div>
     </ShellContext.Provider>

@@ -111,9 +111,13 @@ export const routes = [
   }],
 
   ['GET', /^\/api\/messages\/conversations$/, true, ({ state, user }) => ({ conversations: conversations(state, user) })],
-  ['GET', /^\/api\/messages\/conversation\/(?<remote>[^/]+)$/, true, ({ state, user, params }) => {
+  ['GET', /^\/api\/messages\/conversation\/(?<remote>[^/]+)$/, true, ({ state, user, params, events }) => {
     const number = activeNumber(state, user)
     const messages = number ? state.messages.filter((m) => m.number_id === number.id && m.remote_number === params.remote) : []
+    // Reading a thread marks its inbound messages read, and says so on the event stream.
+    const unread = messages.filter((m) => m.direction === 'inbound' && !m.read_at)
+    for (const m of unread) m.read_at = new Date().toISOString()
+    if (unread.length > 0) events.emit({ type: 'sms.read', remote_number: params.remote })
     return { messages: [...messages].sort(newestFirst('timestamp')).reverse() }
   }],
   ['POST', /^\/api\/messages\/send$/, true, ({ state, user, body, events }) => {

@@ -125,6 +125,7 @@ export async function declineOffer(ctx: EngineContext): Promise<void> {
   const record = ctx.incoming
   if (!record?.invite) return
   const invite = record.invite
+  record.declined = true
   const declineIncoming = ctx.ops.declineIncoming
   const [local, server] = await Promise.all([
     Promise.resolve()
