@@ -4,6 +4,7 @@ import type { EngineServiceOps } from './context'
 import type { SdkConnectOptions } from './sdk'
 import { FakeCall, createFakeSdk, deferred, fakeMicrophone } from './testing/fakeSdk'
 import { createVoiceEngine } from './voiceEngine'
+import { readCallRecord, readList, readVoicemail } from '../../core/recordReaders'
 
 const TICKET = { call_id: 41, authorization: 'auth-41', gateway_address: 'gateway@example.test', caller_number: '+13125550142' }
 
@@ -91,6 +92,15 @@ describe('registration', () => {
       'token:request',
       'connection:error — [redacted credential]',
     ])
+  })
+
+  it('counts in its log the records a list left out, until it is torn down', async () => {
+    const { engine, state } = setup({}, { debugEnabled: true })
+    readList([{ id: 1, remote_number: '+13125550142' }, { id: 2 }, null], readVoicemail)
+    expect(state().debugEvents.map((line) => line.replace(/^\S+ /, ''))).toEqual(['records:dropped — 2 of 3 voicemails'])
+    await engine.teardown()
+    readList([null], readCallRecord)
+    expect(state().debugEvents).toHaveLength(1)
   })
 
   it('logs an SDK error with every argument it passed, each within the length rule', async () => {

@@ -6,6 +6,7 @@ import { hangupCall, placeCall, startCarrierPoll, toggleCallMute } from './outbo
 import { endSdkCall, ignoreFailure, type LoadVoiceSdk, type SdkCall, type SdkClient, type SdkConnectOptions } from './sdk'
 import { DEFAULT_OUTPUT, localSpeakerChoice, type SpeakerChoiceStore } from '../speaker/speakerChoice'
 import { createToneSender, routeCallAudio } from './callAudio'
+import { onDroppedRecords } from '../../core/droppedRecords'
 
 export interface VoiceEngineOptions {
   service: EngineServiceOps
@@ -77,6 +78,11 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
     const line = debugLine(event, detail)
     store.set((s) => ({ ...s, debugEvents: appendDebugLine(s.debugEvents, line) }))
   }
+
+  // Records a list left out, counted where the member's call and voicemail lists are debugged.
+  const stopDroppedLog = debugEnabled
+    ? onDroppedRecords((kind, dropped, total) => record('records:dropped', `${dropped} of ${total} ${kind}`))
+    : () => undefined
 
   const ctx: EngineContext = {
     ops: options.service,
@@ -232,6 +238,7 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
     },
     teardown() {
       life += 1
+      stopDroppedLog()
       // The relay hears the hang-up, the refusal and the offline request before the socket
       // closes: a disconnect first would make the SDK refuse them and leave the far end ringing.
       const call = ctx.active?.call
