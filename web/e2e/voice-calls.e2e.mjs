@@ -177,6 +177,57 @@ describe('calls over the relay', () => {
     assert.deepEqual(suite.errors, [])
   })
 
+  /** Signs out from Settings. */
+  async function signOut() {
+    const { page } = suite
+    await page.getByRole('navigation', { name: 'Primary' }).getByRole('link', { name: 'Settings' }).click()
+    await page.getByRole('button', { name: 'Log Out' }).click()
+  }
+
+  // The SDK's own limit for a request the relay never answers; past it, an SDK still holding the
+  // session would have reconnected.
+  const SDK_REQUEST_LIMIT_MS = 10_000
+
+  /** The socket closes within the time a session may take to end, and no socket opens after it. */
+  async function assertSessionEnded(relay) {
+    await relay.until(() => relay.log.some((entry) => entry.type === 'close'), { timeout: 6_000, what: 'the client to close its socket' })
+    const opened = () => relay.log.filter((entry) => entry.type === 'open').length
+    await assert.rejects(
+      relay.until(() => opened() > 1, { timeout: SDK_REQUEST_LIMIT_MS + 2_000, what: 'a socket after sign-out' }),
+      /timed out waiting for a socket after sign-out/,
+      `the relay heard: ${relay.log.map((entry) => (entry.type === 'message' ? entry.method : entry.type)).join(', ')}`,
+    )
+  }
+
+  it('reaches the relay on sign-out after a call whose media never connected and an offer refused at its deadline', async () => {
+    const { relay } = suite
+    // The double's answer carries no candidates: the answered call's media never connects.
+    const callID = await answeredCall()
+    const offered = relay.offer({ from: '+13125550188' })
+    await dock().getByText('+13125550188').waitFor()
+    // Nobody answers the second offer: the engine refuses it at its deadline, and the relay,
+    // done with that offer already, never answers the refusal.
+    relay.silence('verto.bye')
+    await relay.waitForRequest('verto.bye', { where: (m) => m.params.callID === offered, timeout: 45_000 })
+    await dock().getByText('+13125550188').waitFor({ state: 'detached' })
+    relay.answer('verto.bye')
+    await signOut()
+    await assertSessionEnded(relay)
+    assertGoodbyeBeforeClose(relay, callID)
+    assert.deepEqual(suite.errors, [])
+  })
+
+  it('closes the socket on sign-out when the relay answers neither the hang-up nor the offline request', async () => {
+    const { relay } = suite
+    const callID = await answeredCall()
+    relay.silence('verto.bye')
+    relay.silence('subscriber.offline')
+    await signOut()
+    await assertSessionEnded(relay)
+    assertGoodbyeBeforeClose(relay, callID)
+    assert.deepEqual(suite.errors, [])
+  })
+
   it('ends the call at the relay and goes offline before disconnecting when the page goes away', async () => {
     const { page, relay } = suite
     const callID = await answeredCall()
