@@ -62,6 +62,27 @@ describe('calls over the relay', () => {
     assert.ok(bye >= 0 && offline >= 0 && bye < close && offline < close, `the relay heard: ${order.join(', ')}`)
   }
 
+  for (const [missing, remove, reason] of [
+    ['WebRTC', () => delete window.RTCPeerConnection, /it has no WebRTC/],
+    ['a microphone request', () => delete window.MediaDevices.prototype.getUserMedia, /it offers no microphone access/],
+  ]) {
+    it(`says why a window without ${missing} cannot call, and never registers`, async () => {
+      const { page, relay } = suite
+      await page.context().addInitScript(remove)
+      await page.goto(`${targets.api}/dialer`)
+      await page.getByRole('note').getByText(reason).waitFor()
+      assert.equal(await page.getByRole('button', { name: 'Enable calling' }).count(), 0)
+      // Enter, which starts a call from the dial pad, reaches nothing either.
+      await page.getByRole('button', { name: 'Dial 3', exact: true }).click()
+      await page.keyboard.press('Enter')
+      await page.getByRole('button', { name: 'Dial 1', exact: true }).waitFor()
+      assert.equal(relay.sockets, 0)
+      assert.equal((await fake.requests()).filter((r) => r.path.startsWith('/api/voice/')).length, 0)
+      assert.equal(await page.getByRole('button', { name: 'Start call' }).count(), 0)
+      assert.deepEqual(suite.errors, [])
+    })
+  }
+
   it('enables calling: the SDK connects to the relay named in the token and registers', async () => {
     const relay = await enableCalling()
     assert.equal(relay.requests('signalwire.connect').length, 1)

@@ -83,6 +83,25 @@ describe('registration', () => {
     if (s.tokenError || s.connectHangs || s.onlineHangs || s.onlineUnconfirmed) expect(microphone.track.stop).toHaveBeenCalled()
   })
 
+  it('never registers in a window that cannot call, and says why', async () => {
+    const fake = createFakeSdk()
+    const microphone = fakeMicrophone()
+    const token = vi.fn(async () => ({ token: 't', caller_number: '+1' }))
+    const engine = createVoiceEngine({
+      service: { token, start: vi.fn() },
+      loadSdk: fake.loadSdk,
+      getMicrophone: microphone.getMicrophone,
+      debugEnabled: false,
+      unsupportedReason: () => 'This window has no WebRTC.',
+    })
+    expect(await engine.enableCalling()).toBe(false)
+    await expect(engine.dial('+13125550142')).rejects.toThrow('This window has no WebRTC.')
+    expect(engine.getState()).toMatchObject({ ready: false, registering: false, status: 'error', error: 'This window has no WebRTC.' })
+    expect(microphone.getMicrophone).not.toHaveBeenCalled()
+    expect(token).not.toHaveBeenCalled()
+    expect(fake.sdk.connect).not.toHaveBeenCalled()
+  })
+
   it('logs the steps of a registration, keeping a credential-shaped failure out of the log', async () => {
     const { engine, state } = setup({ token: vi.fn().mockRejectedValue(new Error('eyJhbGciOi.eyJzdWIiOiIx.c2ln')) }, { debugEnabled: true })
     await engine.enableCalling()

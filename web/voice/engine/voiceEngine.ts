@@ -19,6 +19,8 @@ export interface VoiceEngineOptions {
   debugEnabled?: boolean
   /** Where the chosen speaker is remembered. Defaults to local storage. */
   speakerChoice?: SpeakerChoiceStore
+  /** Why this window cannot call (empty when it can); such a window never registers. Defaults to able. */
+  unsupportedReason?: () => string
 }
 
 function pageMicrophone(): VoiceEngineOptions['getMicrophone'] {
@@ -129,6 +131,8 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
     let client: SdkClient | null = null
     ctx.setState((s) => ({ ...s, registering: true, error: '', status: 'registering' }))
     try {
+      const unsupported = options.unsupportedReason?.() ?? ''
+      if (unsupported) throw new Error(unsupported)
       ctx.debug('microphone:request')
       if (!getMicrophone) throw new Error('This browser does not provide microphone access for calls.')
       stream = await getMicrophone({ audio: true, video: false })
