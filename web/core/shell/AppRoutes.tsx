@@ -56,13 +56,25 @@ function Guarded() {
   return <SignedIn />
 }
 
+/** The lazily loaded screen a signed-in path shows, if any. */
+function lazyScreenAt(pathname: string) {
+  if (pathname.startsWith('/messages')) return Messages
+  if (pathname.startsWith('/dialer') || pathname.startsWith('/call')) return Dialer
+  if (pathname.startsWith('/voicemail')) return Voicemail
+  if (pathname.startsWith('/settings')) return Settings
+  if (pathname.startsWith('/admin')) return Operator
+  return undefined
+}
+
 function SignedIn() {
   usePreloadedScreens()
   const { pathname } = useLocation()
-  // Navigations render at once (the router's own transitions are off), but a screen whose code
-  // is still loading renders in the background: the screen on show stays until the next is
-  // ready. Only a first screen with nothing before it shows the placeholder.
-  const screen = useDeferredValue(useOutlet())
+  // Navigations render at once (the router's own transitions are off). A screen whose code is
+  // still loading renders in the background instead: the screen on show stays until the next
+  // is ready. Only a first screen with nothing before it shows the placeholder.
+  const outlet = useOutlet()
+  const deferred = useDeferredValue(outlet)
+  const screen = lazyScreenAt(pathname)?.loaded() === false ? deferred : outlet
   return (
     <Frame>
       <ChunkBoundary resetKey={pathname}>
