@@ -99,7 +99,9 @@ export default defineConfig({
     alias: [{ find: /^libphonenumber-js\/metadata\.max\.json$/, replacement: PHONE_METADATA_JSON }],
   },
   build: {
-    target: 'es2022',
+    // The oldest engines that show the client: Chromium 102 (the Linux host's Qt WebEngine), Edge
+    // WebView2 and Safari 15; syntax and style rules they lack are rewritten for them.
+    target: ['chrome102', 'edge102', 'safari15'],
     modulePreload: false,
     rollupOptions: {
       input: { app: fileURLToPath(new URL('./index.html', import.meta.url)), 'phone-metadata': PHONE_METADATA_JSON },

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest'
+import { onDroppedRecords } from './droppedRecords'
 import {
   readCallRecord,
   readContact,
@@ -49,39 +50,107 @@ const number = {
   released_at: null,
 }
 
-type Case = [string, RecordReader<unknown>, Record<string, unknown>, Record<string, unknown>[]]
+type Case = [string, RecordReader<unknown>, Record<string, unknown>]
 
-// Each readable record, then the same record broken one field at a time.
-const CASES: Case[] = [
-  ['contact', readContact, contact, [{ name: null }, { name: 42 }, { id: undefined }, { id: '1' }, { phone_number: null }, { created_at: 0 }]],
-  ['conversation', readConversation, conversation, [{ body: null }, { direction: 'sideways' }, { unread_count: '2' }, { timestamp: undefined }]],
-  ['message', readMessage, message, [{ body: null }, { id: '5' }, { number_id: undefined }, { read_at: 0 }, { direction: null }, { provider_status: undefined }]],
-  ['call', readCallRecord, call, [{ duration_seconds: '61' }, { duration_seconds: Number.NaN }, { started_at: null }, { ended_at: undefined }, { display_status: 3 }]],
-  ['voicemail', readVoicemail, voicemail, [{ received_at: null }, { duration_seconds: -1 }, { read_at: undefined }, { id: null }]],
-  ['user', readUser, user, [{ username: null }, { is_admin: 'false' }, { id: undefined }]],
-  ['number', readPhoneNumber, number, [{ phone_number: null }, { status: 1 }, { released_at: undefined }, { operator_managed: 'yes' }]],
+const WHOLE: Case[] = [
+  ['contact', readContact, contact],
+  ['conversation', readConversation, conversation],
+  ['message', readMessage, message],
+  ['call', readCallRecord, call],
+  ['voicemail', readVoicemail, voicemail],
+  ['user', readUser, user],
+  ['number', readPhoneNumber, number],
+]
+
+// A record that can still be shown or acted on is kept, the odd field replaced by its "none".
+type Tolerated = [string, RecordReader<unknown>, Record<string, unknown>, Record<string, unknown>, Record<string, unknown>]
+const TOLERATED: Tolerated[] = [
+  ['voicemail', readVoicemail, voicemail, { duration_seconds: undefined }, { duration_seconds: 0 }],
+  ['voicemail', readVoicemail, voicemail, { duration_seconds: -1 }, { duration_seconds: 0 }],
+  ['voicemail', readVoicemail, voicemail, { duration_seconds: '12' }, { duration_seconds: 0 }],
+  ['voicemail', readVoicemail, voicemail, { received_at: null }, { received_at: '' }],
+  ['voicemail', readVoicemail, voicemail, { read_at: undefined }, { read_at: null }],
+  ['call', readCallRecord, call, { duration_seconds: undefined }, { duration_seconds: 0 }],
+  ['call', readCallRecord, call, { duration_seconds: -5 }, { duration_seconds: 0 }],
+  ['call', readCallRecord, call, { duration_seconds: Number.NaN }, { duration_seconds: 0 }],
+  ['call', readCallRecord, call, { started_at: null }, { started_at: '' }],
+  ['call', readCallRecord, call, { ended_at: undefined }, { ended_at: null }],
+  ['call', readCallRecord, call, { display_status: 3 }, {}],
+  ['call', readCallRecord, call, { answered_at: 3 }, {}],
+  ['call', readCallRecord, call, { direction: 'sideways' }, { direction: 'outbound' }],
+  ['call', readCallRecord, call, { number_id: undefined, provider_status: null }, { number_id: 0, provider_status: '' }],
+  ['contact', readContact, contact, { name: null }, { name: '' }],
+  ['contact', readContact, contact, { name: 42, created_at: 0 }, { name: '', created_at: '' }],
+  ['conversation', readConversation, conversation, { body: null }, { body: '' }],
+  ['conversation', readConversation, conversation, { direction: 'sideways' }, { direction: 'inbound' }],
+  ['conversation', readConversation, conversation, { unread_count: '2' }, { unread_count: 0 }],
+  ['conversation', readConversation, conversation, { unread_count: -3 }, { unread_count: 0 }],
+  ['conversation', readConversation, conversation, { timestamp: undefined }, { timestamp: '' }],
+  ['message', readMessage, message, { body: null }, { body: '' }],
+  ['message', readMessage, message, { number_id: undefined }, { number_id: 0 }],
+  ['message', readMessage, message, { read_at: 0 }, { read_at: null }],
+  ['message', readMessage, message, { direction: null }, { direction: 'inbound' }],
+  ['message', readMessage, message, { provider_status: undefined }, { provider_status: '' }],
+  ['message', readMessage, message, { provider: 7 }, {}],
+  ['user', readUser, user, { username: null }, { username: '' }],
+  ['user', readUser, user, { is_admin: 'true' }, { is_admin: false }],
+  ['number', readPhoneNumber, number, { status: 1 }, { status: '' }],
+  ['number', readPhoneNumber, number, { released_at: undefined }, { released_at: null }],
+  ['number', readPhoneNumber, number, { operator_managed: 'yes' }, { operator_managed: null }],
+]
+
+// Without an id or a number nothing of the record can be shown or acted on.
+const DROPPED: Case[] = [
+  ['contact', readContact, { ...contact, id: undefined }],
+  ['contact', readContact, { ...contact, id: '1' }],
+  ['contact', readContact, { ...contact, phone_number: null }],
+  ['conversation', readConversation, { ...conversation, remote_number: '' }],
+  ['message', readMessage, { ...message, id: '5' }],
+  ['message', readMessage, { ...message, remote_number: undefined }],
+  ['call', readCallRecord, { ...call, id: null }],
+  ['call', readCallRecord, { ...call, remote_number: 17735550108 }],
+  ['voicemail', readVoicemail, { ...voicemail, id: null }],
+  ['voicemail', readVoicemail, { ...voicemail, remote_number: ' ' }],
+  ['user', readUser, { ...user, id: undefined }],
+  ['number', readPhoneNumber, { ...number, phone_number: null }],
+  ['number', readPhoneNumber, { ...number, id: Number.POSITIVE_INFINITY }],
 ]
 
 describe('record readers', () => {
-  it.each(CASES)('read a whole %s as it is', (_kind, read, record) => {
+  it.each(WHOLE)('read a whole %s as it is', (_kind, read, record) => {
     expect(read(record)).toEqual(record)
   })
 
-  it.each(CASES.flatMap(([kind, read, record, breaks]) => breaks.map((change) => [kind, JSON.stringify(change), read, { ...record, ...change }] as const)))(
-    'find a %s with %s unreadable',
-    (_kind, _change, read, broken) => {
+  it.each(TOLERATED.map(([kind, read, record, change, expected]) => [kind, JSON.stringify(change), read, record, change, expected] as const))(
+    'keep a %s with %s, giving it the value shown for none',
+    (_kind, _change, read, record, change, expected) => {
+      const kept = { ...record, ...expected }
+      for (const field of Object.keys(change)) if (!(field in expected)) delete kept[field]
+      expect(read({ ...record, ...change })).toEqual(kept)
+    },
+  )
+
+  it.each(DROPPED.map(([kind, read, broken]) => [kind, JSON.stringify(broken), read, broken] as const))(
+    'drop a %s without an id or a number: %s',
+    (_kind, _record, read, broken) => {
       expect(read(broken)).toBeUndefined()
     },
   )
 
-  it.each(CASES)('find a %s that is not an object unreadable', (_kind, read) => {
+  it.each(WHOLE)('find a %s that is not an object unreadable', (_kind, read) => {
     for (const value of [null, undefined, 'text', 7, [], [contact]]) expect(read(value)).toBeUndefined()
   })
 
-  it('keep the readable records of a list in order and skip the rest', () => {
-    const second = { ...contact, id: 2, name: 'Otis Fenwright' }
-    expect(readList([contact, { ...contact, name: null }, null, 'x', second], readContact)).toEqual([contact, second])
+  it('keep the readable records of a list in order, skip the rest and count them', () => {
+    const counted: [string, number, number][] = []
+    const stop = onDroppedRecords((kind, dropped, total) => counted.push([kind, dropped, total]))
+    const second = { ...contact, id: 2, name: null }
+    expect(readList([contact, { ...contact, phone_number: null }, null, 'x', second], readContact)).toEqual([contact, { ...second, name: '' }])
     expect(readList({ contacts: [contact] }, readContact)).toEqual([])
+    expect(readList([voicemail], readVoicemail)).toEqual([voicemail])
+    stop()
+    readList([null], readVoicemail)
+    expect(counted).toEqual([['contacts', 3, 5]])
   })
 
   it('find an answer without its list unreadable', () => {

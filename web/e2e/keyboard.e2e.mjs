@@ -136,6 +136,45 @@ describe('keyboard journeys in the preview', () => {
   })
 })
 
+describe('the tone pad from the keyboard', () => {
+  it('closes the tone pad with Escape after keys were sent, on the Call screen and in the dock', async () => {
+    // A page of its own: the call and the dialled number stay out of the other journeys.
+    const context = await newContext(browser, { viewport: { width: 1280, height: 800 } })
+    const page = await context.newPage()
+    await openPreviewSession(page)
+    const errors = collectPageErrors(page)
+    await page.goto(at('/dialer'))
+    await page.getByRole('button', { name: 'Enable calling' }).click()
+    for (const digit of '3125550100') await page.getByRole('button', { name: `Dial ${digit}`, exact: true }).click()
+    await page.getByRole('button', { name: 'Start call' }).click()
+    const dock = page.getByRole('region', { name: 'Active call' })
+    await dock.getByText(/^Connected/).waitFor()
+    const pad = page.getByRole('dialog', { name: 'Keypad' })
+    // By CSS: while the pad is open, the rest of the page is hidden from the accessibility tree.
+    const places = [
+      ['the Call screen', page.locator('main button[aria-label="Keypad"]')],
+      ['the dock', page.locator('[aria-label="Active call"] button[aria-label="Keypad"]')],
+    ]
+    for (const [where, opener] of places) {
+      for (const press of ['typed', 'clicked']) {
+        await opener.focus()
+        await page.keyboard.press('Enter')
+        await pad.waitFor()
+        if (press === 'typed') await page.keyboard.type('1#')
+        else await pad.getByRole('button', { name: 'Send 2' }).click()
+        await pad.getByLabel('Keys sent').getByText(press === 'typed' ? '1#' : '2').waitFor()
+        await page.keyboard.press('Escape')
+        await pad.waitFor({ state: 'detached', timeout: 2_000 }).catch(() => assert.fail(`${where}, keys ${press}: Escape left the tone pad open`))
+        await eventually(async () => assert.equal(await opener.evaluate((element) => element === document.activeElement), true, `${where}, keys ${press}: focus back on its Keypad`))
+      }
+    }
+    await page.getByRole('button', { name: 'Hang up', exact: true }).click()
+    await dock.waitFor({ state: 'detached' })
+    assert.deepEqual(errors, [])
+    await context.close()
+  })
+})
+
 describe('dialogs on short windows', () => {
 
   /**

@@ -57,7 +57,9 @@ try {
   })
 
   // One file at a time: the API-mode files share the one fake service, and the machine is small.
-  const stream = run({ files, concurrency: 1, timeout: 300_000 })
+  // E2E_ONLY narrows the run to the tests whose name matches it (a regular expression).
+  const only = process.env.E2E_ONLY ? { testNamePatterns: [new RegExp(process.env.E2E_ONLY)] } : {}
+  const stream = run({ files, concurrency: 1, timeout: 300_000, ...only })
   stream.on('test:fail', () => {
     failed = true
   })

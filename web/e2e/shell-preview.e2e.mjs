@@ -33,6 +33,38 @@ describe('preview in the default build', () => {
     await page.context().close()
   })
 
+  it('keeps the screen on show while the next one loads its code for the first time', async () => {
+    const page = await newPage(browser)
+    const errors = collectPageErrors(page)
+    await openPreviewSession(page)
+    // The Call screen's code is held back, as on a slow line, until the frame has been watched.
+    let release
+    const held = new Promise((resolve) => (release = resolve))
+    await page.route(/\/assets\/DialerScreen-[^/]*\.js/, async (route) => {
+      await held
+      await route.continue()
+    })
+    await page.goto(`${targets.preview}/contacts?mode=preview`)
+    await page.getByRole('button', { name: 'Add contact' }).waitFor()
+    await page.evaluate(() => {
+      const main = window.document.querySelector('main')
+      window.emptyFrames = 0
+      const check = () => {
+        if (!main.innerText.trim()) window.emptyFrames += 1
+      }
+      new window.MutationObserver(check).observe(main, { childList: true, subtree: true, characterData: true })
+    })
+    await page.getByRole('navigation', { name: 'Primary' }).getByRole('link', { name: 'Call' }).click()
+    await page.waitForURL((url) => url.pathname === '/dialer')
+    // While the code is on its way the address book stays.
+    assert.equal(await page.getByRole('button', { name: 'Add contact' }).isVisible(), true)
+    release()
+    await page.getByRole('button', { name: 'Dial 1', exact: true }).waitFor()
+    assert.equal(await page.evaluate(() => window.emptyFrames), 0)
+    assert.deepEqual(errors, [])
+    await page.context().close()
+  })
+
   it('keeps the preview marker on framed routes and the fragment of the URL', async () => {
     const page = await newPage(browser)
     await openPreviewSession(page)

@@ -62,6 +62,27 @@ describe('calls over the relay', () => {
     assert.ok(bye >= 0 && offline >= 0 && bye < close && offline < close, `the relay heard: ${order.join(', ')}`)
   }
 
+  for (const [missing, remove, reason] of [
+    ['WebRTC', () => delete window.RTCPeerConnection, /it has no WebRTC/],
+    ['a microphone request', () => delete window.MediaDevices.prototype.getUserMedia, /it offers no microphone access/],
+  ]) {
+    it(`says why a window without ${missing} cannot call, and never registers`, async () => {
+      const { page, relay } = suite
+      await page.context().addInitScript(remove)
+      await page.goto(`${targets.api}/dialer`)
+      await page.getByRole('note').getByText(reason).waitFor()
+      assert.equal(await page.getByRole('button', { name: 'Enable calling' }).count(), 0)
+      // Enter, which starts a call from the dial pad, reaches nothing either.
+      await page.getByRole('button', { name: 'Dial 3', exact: true }).click()
+      await page.keyboard.press('Enter')
+      await page.getByRole('button', { name: 'Dial 1', exact: true }).waitFor()
+      assert.equal(relay.sockets, 0)
+      assert.equal((await fake.requests()).filter((r) => r.path.startsWith('/api/voice/')).length, 0)
+      assert.equal(await page.getByRole('button', { name: 'Start call' }).count(), 0)
+      assert.deepEqual(suite.errors, [])
+    })
+  }
+
   it('enables calling: the SDK connects to the relay named in the token and registers', async () => {
     const relay = await enableCalling()
     assert.equal(relay.requests('signalwire.connect').length, 1)
@@ -174,6 +195,57 @@ describe('calls over the relay', () => {
     await page.getByRole('button', { name: 'Log Out' }).click()
     await relay.until(() => relay.log.some((entry) => entry.type === 'close'), { what: 'the client to disconnect' })
     assertGoodbyeBeforeClose(relay, call.callID)
+    assert.deepEqual(suite.errors, [])
+  })
+
+  /** Signs out from Settings. */
+  async function signOut() {
+    const { page } = suite
+    await page.getByRole('navigation', { name: 'Primary' }).getByRole('link', { name: 'Settings' }).click()
+    await page.getByRole('button', { name: 'Log Out' }).click()
+  }
+
+  // The SDK's own limit for a request the relay never answers; past it, an SDK still holding the
+  // session would have reconnected.
+  const SDK_REQUEST_LIMIT_MS = 10_000
+
+  /** The socket closes within the time a session may take to end, and no socket opens after it. */
+  async function assertSessionEnded(relay) {
+    await relay.until(() => relay.log.some((entry) => entry.type === 'close'), { timeout: 6_000, what: 'the client to close its socket' })
+    const opened = () => relay.log.filter((entry) => entry.type === 'open').length
+    await assert.rejects(
+      relay.until(() => opened() > 1, { timeout: SDK_REQUEST_LIMIT_MS + 2_000, what: 'a socket after sign-out' }),
+      /timed out waiting for a socket after sign-out/,
+      `the relay heard: ${relay.log.map((entry) => (entry.type === 'message' ? entry.method : entry.type)).join(', ')}`,
+    )
+  }
+
+  it('reaches the relay on sign-out after a call whose media never connected and an offer refused at its deadline', async () => {
+    const { relay } = suite
+    // The double's answer carries no candidates: the answered call's media never connects.
+    const callID = await answeredCall()
+    const offered = relay.offer({ from: '+13125550188' })
+    await dock().getByText('+13125550188').waitFor()
+    // Nobody answers the second offer: the engine refuses it at its deadline, and the relay,
+    // done with that offer already, never answers the refusal.
+    relay.silence('verto.bye')
+    await relay.waitForRequest('verto.bye', { where: (m) => m.params.callID === offered, timeout: 45_000 })
+    await dock().getByText('+13125550188').waitFor({ state: 'detached' })
+    relay.answer('verto.bye')
+    await signOut()
+    await assertSessionEnded(relay)
+    assertGoodbyeBeforeClose(relay, callID)
+    assert.deepEqual(suite.errors, [])
+  })
+
+  it('closes the socket on sign-out when the relay answers neither the hang-up nor the offline request', async () => {
+    const { relay } = suite
+    const callID = await answeredCall()
+    relay.silence('verto.bye')
+    relay.silence('subscriber.offline')
+    await signOut()
+    await assertSessionEnded(relay)
+    assertGoodbyeBeforeClose(relay, callID)
     assert.deepEqual(suite.errors, [])
   })
 

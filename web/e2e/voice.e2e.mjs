@@ -143,6 +143,29 @@ describe('voicemail against the service', () => {
     assert.deepEqual(errors, [])
   })
 
+  it('shows a voicemail and a call without a duration, or with a negative one, as 0s', async () => {
+    const { page, errors } = suite
+    await fake.seed({
+      voicemails: [{ username: 'river', remote_number: '+13125550166', omit: ['duration_seconds'] }],
+      calls: [
+        { username: 'river', remote_number: '+13125550155', direction: 'inbound', omit: ['duration_seconds'] },
+        { username: 'river', remote_number: '+13125550144', direction: 'outbound', duration_seconds: -7, display_status: 'Busy' },
+      ],
+    })
+    await page.goto(`${targets.api}/voicemail`)
+    await row('(312) 555-0177').waitFor()
+    assert.match(await row('(312) 555-0166').innerText(), /· 0s/)
+
+    await page.goto(`${targets.api}/dialer`)
+    await page.getByRole('button', { name: 'Open call history' }).click()
+    const calls = page.getByRole('region', { name: 'Call history list' }).getByRole('listitem')
+    await calls.first().waitFor()
+    const shown = await calls.allInnerTexts()
+    assert.ok(shown.some((text) => /\(312\) 555-0155/.test(text) && /Missed/.test(text) && /Duration 0s/.test(text)), shown.join(' | '))
+    assert.ok(shown.some((text) => /\(312\) 555-0144/.test(text) && /Busy/.test(text) && /Duration 0s/.test(text)), shown.join(' | '))
+    assert.deepEqual(errors, [])
+  })
+
   it('disables every delete button until a delete settles', async () => {
     const { page, errors } = suite
     await page.goto(`${targets.api}/voicemail`)

@@ -6,6 +6,7 @@ import { formatPhoneNumber } from '../core/phone'
 import { formatPhoneInput } from '../core/phoneInput'
 import type { CallStatus } from '../core/records'
 import { DialerScreen } from './DialerScreen'
+import { NO_MICROPHONE, NO_WEBRTC } from './callingSupport'
 import { engineWithFakeSdk } from './engine/testing/fakeSdk'
 import { createPreviewVoiceEngine } from './previewVoiceEngine'
 import { fakeVoiceService, numberStatus, renderVoice } from './testing/renderVoice'
@@ -34,12 +35,25 @@ async function settle() {
   await act(() => vi.advanceTimersByTimeAsync(0))
 }
 
+// A window able to call: WebRTC and a microphone request (jsdom has neither).
+function stubCallingWindow({ webrtc = true, microphone = true } = {}) {
+  if (webrtc) vi.stubGlobal('RTCPeerConnection', class {})
+  else vi.stubGlobal('RTCPeerConnection', undefined)
+  Object.defineProperty(window.navigator, 'mediaDevices', {
+    configurable: true,
+    value: microphone ? { getUserMedia: () => Promise.reject(new Error('not in tests')) } : undefined,
+  })
+}
+
 beforeEach(() => {
   vi.useFakeTimers()
   window.scrollTo = vi.fn()
+  stubCallingWindow()
 })
 afterEach(() => {
   vi.useRealTimers()
+  vi.unstubAllGlobals()
+  Reflect.deleteProperty(window.navigator, 'mediaDevices')
 })
 
 describe('the dialled text', () => {
@@ -186,6 +200,31 @@ describe('calling', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Hang up' }))
     await settle()
     expect(service.voice.hangup).toHaveBeenCalledWith(expect.objectContaining({ duration_seconds: 0, remote_number: '+13125550100' }))
+  })
+
+  it.each([
+    ['WebRTC', { webrtc: false }, NO_WEBRTC],
+    ['a microphone request', { microphone: false }, NO_MICROPHONE],
+  ])('says why a window without %s cannot call, in place of Enable calling', async (_missing, lacking, reason) => {
+    stubCallingWindow(lacking)
+    const { engine } = engineWithFakeSdk()
+    const enable = vi.spyOn(engine, 'enableCalling')
+    renderDialer({ engine })
+    await settle()
+    expect(screen.getByRole('note')).toHaveTextContent(reason)
+    expect(screen.queryByRole('button', { name: 'Enable calling' })).not.toBeInTheDocument()
+    fireEvent.click(screen.getByRole('button', { name: 'Dial 3' }))
+    fireEvent.keyDown(window, { key: 'Enter' })
+    await settle()
+    expect(enable).not.toHaveBeenCalled()
+    expect(engine.getState()).toMatchObject({ ready: false, registering: false })
+  })
+
+  it('offers the preview its simulated calls whatever the window', async () => {
+    stubCallingWindow({ webrtc: false, microphone: false })
+    renderDialer()
+    await settle()
+    expect(screen.getByRole('button', { name: 'Enable calling' })).toBeInTheDocument()
   })
 
   it('fetches the SDK as soon as the dialer shows, before calling is enabled', async () => {

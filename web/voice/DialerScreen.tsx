@@ -22,6 +22,7 @@ import { CallHistorySheet } from './history/CallHistorySheet'
 import { useHistoryOpen } from './history/historyRequest'
 import { useContactsList } from './queries'
 import { useVoice } from './VoiceProvider'
+import { callingUnsupportedReason } from './callingSupport'
 
 // Keys follow the window height, less a quarter of the room that a call dock takes above the
 // navigation (counted from 3.5rem: the account bar wraps on the narrower column during a call);
@@ -64,6 +65,8 @@ export function DialerScreen() {
   const dialed = useDialedText(phone)
   const [localError, setLocalError] = useState('')
   const [historyOpen, setHistoryOpen] = useHistoryOpen()
+  // The preview's simulated calls need nothing of the window.
+  const [unsupported] = useState(() => (voice.simulated ? '' : callingUnsupportedReason()))
   const onCall = voice.activeCall !== null
   const connectedAt = useConnectedAt(voice.activeCall, voice.status === 'connected')
   const now = useSecondClock(connectedAt !== null)
@@ -199,17 +202,24 @@ export function DialerScreen() {
               />
             ) : (
               <>
-                <MainCallButton
-                  ready={voice.ready}
-                  registering={voice.registering}
-                  canCall={dialed.text !== '' && !limitHit}
-                  onEnable={() => {
-                    // Only a page with calling enabled is offered calls; the preview never is.
-                    if (!voice.simulated) prepareIncomingCallAlerts()
-                    void voice.enableCalling()
-                  }}
-                  onCall={startCall}
-                />
+                {unsupported ? (
+                  <p role="note" className="flex items-start gap-2 rounded-2xl border border-orv-line bg-orv-panel p-4 text-sm text-orv-ink">
+                    <AlertCircle size={18} className="mt-0.5 shrink-0 text-orv-orange" aria-hidden="true" />
+                    <span>{unsupported}</span>
+                  </p>
+                ) : (
+                  <MainCallButton
+                    ready={voice.ready}
+                    registering={voice.registering}
+                    canCall={dialed.text !== '' && !limitHit}
+                    onEnable={() => {
+                      // Only a page with calling enabled is offered calls; the preview never is.
+                      if (!voice.simulated) prepareIncomingCallAlerts()
+                      void voice.enableCalling()
+                    }}
+                    onCall={startCall}
+                  />
+                )}
                 {limitHit && <p className="mt-2 text-center text-sm text-orv-orange">Daily call-minute limit reached.</p>}
               </>
             )}

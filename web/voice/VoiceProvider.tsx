@@ -4,6 +4,7 @@ import { useSession } from '../core/shell/context'
 import { createVoiceEngine } from './engine/voiceEngine'
 import { loadSignalWireSdk } from './engine/signalwire'
 import { createPreviewVoiceEngine } from './previewVoiceEngine'
+import { callingUnsupportedReason } from './callingSupport'
 import type { Voice, VoiceEngine } from './voiceState'
 
 const VoiceContext = createContext<Voice | null>(null)
@@ -20,6 +21,7 @@ export function engineFor(service: ServiceClient): VoiceEngine {
       incomingStatus: (id) => voice.incomingStatus(id),
     },
     loadSdk: loadSignalWireSdk,
+    unsupportedReason: callingUnsupportedReason,
   })
 }
 

@@ -75,7 +75,7 @@ describe('loading a data set that cannot be used', () => {
     ['text that is not JSON', '{"version":13,'],
     ['JSON that is not an object', '[13]'],
     ['version 13 without its lists', { version: 13, nextId: 50, user: { id: 1 }, config: {} }],
-    ['version 13 with a user without a name', { ...buildSeed(NOW, EXTRAS), user: { id: 1, username: null, is_admin: true, created_at: '' } }],
+    ['version 13 with a user without an id', { ...buildSeed(NOW, EXTRAS), user: { id: null, username: 'ida', is_admin: true, created_at: '' } }],
     ['version 13 with a nextId in text', { ...buildSeed(NOW, EXTRAS), nextId: '70' }],
   ])('replaces %s with a fresh seed, written back', (_case, value) => {
     if (value !== null) store(value)
@@ -91,12 +91,10 @@ describe('loading a data set that cannot be used', () => {
   })
 
   it.each([
-    ['contacts', { name: null }],
     ['contacts', { id: undefined }],
     ['contacts', { phone_number: 3125550142 }],
-    ['messages', { body: null }],
-    ['messages', { timestamp: undefined }],
-    ['calls', { duration_seconds: '61' }],
+    ['messages', { id: null }],
+    ['calls', { remote_number: undefined }],
     ['numbers', { phone_number: null }],
   ] as const)('drops a stored record of %s with %j and keeps the rest, written back', (member, change) => {
     const seed = buildSeed(NOW, EXTRAS)
@@ -105,6 +103,20 @@ describe('loading a data set that cannot be used', () => {
     store(corrupt)
     const state = loadState(EXTRAS, NOW)
     expect(state).toEqual({ ...seed, [member]: list.slice(1) })
+    expect(stored()).toEqual(state)
+  })
+
+  it.each([
+    ['contacts', { name: null }, { name: '' }],
+    ['messages', { body: null }, { body: '' }],
+    ['messages', { timestamp: undefined }, { timestamp: '' }],
+    ['calls', { duration_seconds: '61' }, { duration_seconds: 0 }],
+  ] as const)('keeps a stored record of %s with %j, given its none value, written back', (member, change, none) => {
+    const seed = buildSeed(NOW, EXTRAS)
+    const list = seed[member] as unknown as Record<string, unknown>[]
+    store({ ...seed, [member]: [{ ...list[0], ...change }, ...list.slice(1)] })
+    const state = loadState(EXTRAS, NOW)
+    expect(state).toEqual({ ...seed, [member]: [{ ...list[0], ...none }, ...list.slice(1)] })
     expect(stored()).toEqual(state)
   })
 })

@@ -54,14 +54,14 @@ const RECORD_LISTS = [
   ['calls', readCallRecord],
 ] as const
 
-/** The data set without its unreadable records, and whether any were dropped. */
+/** The data set as its lists read (unreadable records dropped, odd fields given their none value), and whether that changed it. */
 function withoutUnreadable(stored: Stored): { state: Stored; dropped: boolean } {
   const state = { ...stored }
   let dropped = false
   for (const [member, read] of RECORD_LISTS) {
     const list = listOf<unknown>(stored[member])
     const kept = readList<unknown>(list, read)
-    if (kept.length !== list.length) dropped = true
+    if (JSON.stringify(kept) !== JSON.stringify(list)) dropped = true
     state[member] = kept
   }
   return { state, dropped }

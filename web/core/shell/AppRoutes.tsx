@@ -1,5 +1,5 @@
-import { Suspense, useEffect } from 'react'
-import { Navigate, Outlet, Route, Routes, useLocation, useSearchParams } from 'react-router'
+import { Suspense, useDeferredValue, useEffect } from 'react'
+import { Navigate, Route, Routes, useLocation, useOutlet, useSearchParams } from 'react-router'
 import { ContactsScreen } from '../../account/ContactsScreen'
 import { ChunkBoundary } from './ChunkBoundary'
 import { useSession } from './context'
@@ -7,6 +7,7 @@ import { Frame } from './Frame'
 import { lazyScreen } from './lazyScreen'
 import { LoadingScreen } from './LoadingScreen'
 import { PreviewEntryScreen } from './PreviewEntryScreen'
+import { ScreenPlaceholder } from './ScreenPlaceholder'
 import { SignInScreen } from './SignInScreen'
 
 // The address book is the first screen after sign-in and comes with the page; the others load
@@ -55,15 +56,29 @@ function Guarded() {
   return <SignedIn />
 }
 
+/** The lazily loaded screen a signed-in path shows, if any. */
+function lazyScreenAt(pathname: string) {
+  if (pathname.startsWith('/messages')) return Messages
+  if (pathname.startsWith('/dialer') || pathname.startsWith('/call')) return Dialer
+  if (pathname.startsWith('/voicemail')) return Voicemail
+  if (pathname.startsWith('/settings')) return Settings
+  if (pathname.startsWith('/admin')) return Operator
+  return undefined
+}
+
 function SignedIn() {
   usePreloadedScreens()
   const { pathname } = useLocation()
+  // Navigations render at once (the router's own transitions are off). A screen whose code is
+  // still loading renders in the background instead: the screen on show stays until the next
+  // is ready. Only a first screen with nothing before it shows the placeholder.
+  const outlet = useOutlet()
+  const deferred = useDeferredValue(outlet)
+  const screen = lazyScreenAt(pathname)?.loaded() === false ? deferred : outlet
   return (
     <Frame>
       <ChunkBoundary resetKey={pathname}>
-        <Suspense fallback={null}>
-          <Outlet />
-        </Suspense>
+        <Suspense fallback={<ScreenPlaceholder />}>{screen}</Suspense>
       </ChunkBoundary>
     </Frame>
   )

@@ -6,6 +6,8 @@ export interface LazyScreen<P extends object> {
   Screen: ComponentType<P>
   /** Starts loading the screen's code ahead of time; repeated calls share one load. */
   preload: () => Promise<void>
+  /** Whether the screen's code is there, so it renders without suspending. */
+  loaded: () => boolean
 }
 
 /**
@@ -34,5 +36,5 @@ export function lazyScreen<M, P extends object = object>(load: () => Promise<M>,
     const [ready] = useState(() => loaded)
     return createElement(ready ?? (Deferred as unknown as ComponentType<P>), props)
   }
-  return { Screen, preload }
+  return { Screen, preload, loaded: () => loaded !== undefined }
 }

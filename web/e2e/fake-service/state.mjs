@@ -118,7 +118,10 @@ export function seed(state, data) {
   const added = {}
   for (const kind of SEEDABLE) {
     for (const record of data[kind] ?? []) {
-      const full = withDefaults(state, kind, record)
+      const { omit = [], ...given } = record
+      const full = withDefaults(state, kind, given)
+      // A record the service sends without some of its fields.
+      for (const field of omit) delete full[field]
       // Wire records never carry the owner's name; it only picks the owner here.
       if (kind !== 'users') delete full.username
       state[kind].push(full)

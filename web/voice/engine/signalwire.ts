@@ -1,9 +1,33 @@
 import { loadChunk } from '../../core/chunks'
+import { createRelaySocketWatch, type RelaySocketWatch } from './relaySocketWatch'
 import type { LoadVoiceSdk, SdkClient } from './sdk'
 
 // The SDK hands out one client per page until that client is disconnected; a session that
 // is still saying goodbye must finish before the next one asks for a client.
 let leaving: Promise<unknown> = Promise.resolve()
+// The watch over the sockets of the SDK's current session (the SDK reuses a session it still holds).
+let sessionWatch: RelaySocketWatch | null = null
+
+/** How long a disconnect may wait for the relay at each step before the session is ended from outside. */
+export const DISCONNECT_STEP_MS = 1_000
+
+function finishes(work: Promise<unknown>, ms: number): Promise<boolean> {
+  let timer: ReturnType<typeof setTimeout> | undefined
+  const limit = new Promise<boolean>((resolve) => (timer = setTimeout(() => resolve(false), ms)))
+  return Promise.race([work.then(() => true), limit]).finally(() => clearTimeout(timer))
+}
+
+/**
+ * Ends the session within a bounded time: the SDK's own disconnect; failing that, the requests
+ * the relay left unanswered are given up, so the SDK can finish it; failing that, the socket is closed.
+ */
+async function endSession(done: Promise<unknown>, watch: RelaySocketWatch | null): Promise<void> {
+  const settled = done.catch(() => undefined)
+  if (await finishes(settled, DISCONNECT_STEP_MS)) return
+  watch?.abandonUnanswered()
+  if (await finishes(settled, DISCONNECT_STEP_MS)) return
+  watch?.close()
+}
 
 // The provider's SDK is a separate chunk: nothing of it loads before calling is likely (the
 // dialer shows) or the member enables calling or dials, and the preview never loads it.
@@ -13,16 +37,27 @@ export const loadSignalWireSdk: LoadVoiceSdk = async () => {
     connect: async (options) => {
       // A disconnect that never completes (the SDK was between sockets) holds no one up for long.
       await Promise.race([leaving, new Promise((resolve) => setTimeout(resolve, 3_000))])
-      // The SDK's own types describe room sessions in full; the engine uses a small part of them.
-      const client = (await SignalWire(options as Parameters<typeof SignalWire>[0])) as unknown as SdkClient
+      // The SDK's session takes the page's WebSocket constructor when it is made, here.
+      const watch = createRelaySocketWatch(window.WebSocket)
+      const PageSocket = window.WebSocket
+      window.WebSocket = watch.Socket
+      let client: SdkClient
+      try {
+        // The SDK's own types describe room sessions in full; the engine uses a small part of them.
+        client = (await SignalWire(options as Parameters<typeof SignalWire>[0])) as unknown as SdkClient
+      } finally {
+        window.WebSocket = PageSocket
+      }
+      if (watch.used || !sessionWatch) sessionWatch = watch
+      const ownWatch = sessionWatch
       return {
         online: (params) => client.online(params),
         offline: () => client.offline(),
         dial: (params) => client.dial(params),
         disconnect: () => {
-          const done = client.disconnect()
-          leaving = done.catch(() => undefined)
-          return done
+          const ended = endSession(Promise.resolve().then(() => client.disconnect()), ownWatch)
+          leaving = ended
+          return ended
         },
       }
     },

@@ -4,6 +4,7 @@ import type { EngineServiceOps } from './context'
 import type { SdkConnectOptions } from './sdk'
 import { FakeCall, createFakeSdk, deferred, fakeMicrophone } from './testing/fakeSdk'
 import { createVoiceEngine } from './voiceEngine'
+import { readCallRecord, readList, readVoicemail } from '../../core/recordReaders'
 
 const TICKET = { call_id: 41, authorization: 'auth-41', gateway_address: 'gateway@example.test', caller_number: '+13125550142' }
 
@@ -82,6 +83,25 @@ describe('registration', () => {
     if (s.tokenError || s.connectHangs || s.onlineHangs || s.onlineUnconfirmed) expect(microphone.track.stop).toHaveBeenCalled()
   })
 
+  it('never registers in a window that cannot call, and says why', async () => {
+    const fake = createFakeSdk()
+    const microphone = fakeMicrophone()
+    const token = vi.fn(async () => ({ token: 't', caller_number: '+1' }))
+    const engine = createVoiceEngine({
+      service: { token, start: vi.fn() },
+      loadSdk: fake.loadSdk,
+      getMicrophone: microphone.getMicrophone,
+      debugEnabled: false,
+      unsupportedReason: () => 'This window has no WebRTC.',
+    })
+    expect(await engine.enableCalling()).toBe(false)
+    await expect(engine.dial('+13125550142')).rejects.toThrow('This window has no WebRTC.')
+    expect(engine.getState()).toMatchObject({ ready: false, registering: false, status: 'error', error: 'This window has no WebRTC.' })
+    expect(microphone.getMicrophone).not.toHaveBeenCalled()
+    expect(token).not.toHaveBeenCalled()
+    expect(fake.sdk.connect).not.toHaveBeenCalled()
+  })
+
   it('logs the steps of a registration, keeping a credential-shaped failure out of the log', async () => {
     const { engine, state } = setup({ token: vi.fn().mockRejectedValue(new Error('eyJhbGciOi.eyJzdWIiOiIx.c2ln')) }, { debugEnabled: true })
     await engine.enableCalling()
@@ -91,6 +111,15 @@ describe('registration', () => {
       'token:request',
       'connection:error — [redacted credential]',
     ])
+  })
+
+  it('counts in its log the records a list left out, until it is torn down', async () => {
+    const { engine, state } = setup({}, { debugEnabled: true })
+    readList([{ id: 1, remote_number: '+13125550142' }, { id: 2 }, null], readVoicemail)
+    expect(state().debugEvents.map((line) => line.replace(/^\S+ /, ''))).toEqual(['records:dropped — 2 of 3 voicemails'])
+    await engine.teardown()
+    readList([null], readCallRecord)
+    expect(state().debugEvents).toHaveLength(1)
   })
 
   it('logs an SDK error with every argument it passed, each within the length rule', async () => {

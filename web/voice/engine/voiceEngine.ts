@@ -6,6 +6,7 @@ import { hangupCall, placeCall, startCarrierPoll, toggleCallMute } from './outbo
 import { endSdkCall, ignoreFailure, type LoadVoiceSdk, type SdkCall, type SdkClient, type SdkConnectOptions } from './sdk'
 import { DEFAULT_OUTPUT, localSpeakerChoice, type SpeakerChoiceStore } from '../speaker/speakerChoice'
 import { createToneSender, routeCallAudio } from './callAudio'
+import { onDroppedRecords } from '../../core/droppedRecords'
 
 export interface VoiceEngineOptions {
   service: EngineServiceOps
@@ -18,6 +19,8 @@ export interface VoiceEngineOptions {
   debugEnabled?: boolean
   /** Where the chosen speaker is remembered. Defaults to local storage. */
   speakerChoice?: SpeakerChoiceStore
+  /** Why this window cannot call (empty when it can); such a window never registers. Defaults to able. */
+  unsupportedReason?: () => string
 }
 
 function pageMicrophone(): VoiceEngineOptions['getMicrophone'] {
@@ -78,6 +81,11 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
     store.set((s) => ({ ...s, debugEvents: appendDebugLine(s.debugEvents, line) }))
   }
 
+  // Records a list left out, counted where the member's call and voicemail lists are debugged.
+  const stopDroppedLog = debugEnabled
+    ? onDroppedRecords((kind, dropped, total) => record('records:dropped', `${dropped} of ${total} ${kind}`))
+    : () => undefined
+
   const ctx: EngineContext = {
     ops: options.service,
     setState: store.set,
@@ -123,6 +131,8 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
     let client: SdkClient | null = null
     ctx.setState((s) => ({ ...s, registering: true, error: '', status: 'registering' }))
     try {
+      const unsupported = options.unsupportedReason?.() ?? ''
+      if (unsupported) throw new Error(unsupported)
       ctx.debug('microphone:request')
       if (!getMicrophone) throw new Error('This browser does not provide microphone access for calls.')
       stream = await getMicrophone({ audio: true, video: false })
@@ -232,6 +242,7 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
     },
     teardown() {
       life += 1
+      stopDroppedLog()
       // The relay hears the hang-up, the refusal and the offline request before the socket
       // closes: a disconnect first would make the SDK refuse them and leave the far end ringing.
       const call = ctx.active?.call

@@ -1,5 +1,5 @@
 import { Check, Speaker } from 'lucide-react'
-import { useState } from 'react'
+import { useRef, useState } from 'react'
 import { CallSheet } from '../CallSheet'
 import { messageOf } from '../engine/context'
 import { canChooseSpeaker, listSpeakers, localSpeakerChoice, type SpeakerOption } from './speakerChoice'
@@ -15,6 +15,7 @@ function failureText(error: unknown): string {
 export function SpeakerMenu({ setOutputDevice, buttonClassName, showLabel = false }: { setOutputDevice(deviceId: string): Promise<void>; buttonClassName: string; showLabel?: boolean }) {
   const [supported] = useState(canChooseSpeaker)
   const [open, setOpen] = useState(false)
+  const opener = useRef<HTMLButtonElement>(null)
   const [outputs, setOutputs] = useState<SpeakerOption[] | null>(null)
   const [chosen, setChosen] = useState('')
   const [error, setError] = useState('')
@@ -44,11 +45,11 @@ export function SpeakerMenu({ setOutputDevice, buttonClassName, showLabel = fals
 
   return (
     <>
-      <button type="button" aria-label="Choose speaker" title="Choose speaker" onClick={() => openMenu(true)} className={buttonClassName}>
+      <button ref={opener} type="button" aria-label="Choose speaker" title="Choose speaker" onClick={() => openMenu(true)} className={buttonClassName}>
         <Speaker size={18} aria-hidden="true" />
         {showLabel && 'Speaker'}
       </button>
-      <CallSheet open={open} onOpenChange={openMenu} title="Speaker" closeLabel="Close speaker list">
+      <CallSheet open={open} onOpenChange={openMenu} title="Speaker" closeLabel="Close speaker list" opener={opener}>
         {error && (
           <p role="alert" className="text-sm text-red-300">
             {error}

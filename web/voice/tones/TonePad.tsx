@@ -1,5 +1,5 @@
 import { Grid3x3 } from 'lucide-react'
-import { useState, type KeyboardEvent } from 'react'
+import { useRef, useState, type KeyboardEvent } from 'react'
 import { CallSheet } from '../CallSheet'
 import { messageOf } from '../engine/context'
 
@@ -12,6 +12,7 @@ function failureText(error: unknown): string {
 /** During a connected call: a pad whose keys reach the far end as tones (phone menus), typed or pressed. */
 export function TonePad({ sendDigits, buttonClassName, showLabel = false }: { sendDigits(digits: string): Promise<void>; buttonClassName: string; showLabel?: boolean }) {
   const [open, setOpen] = useState(false)
+  const opener = useRef<HTMLButtonElement>(null)
   const [sent, setSent] = useState('')
   const [error, setError] = useState('')
 
@@ -37,11 +38,11 @@ export function TonePad({ sendDigits, buttonClassName, showLabel = false }: { se
 
   return (
     <>
-      <button type="button" aria-label="Keypad" title="Keypad" onClick={() => openPad(true)} className={buttonClassName}>
+      <button ref={opener} type="button" aria-label="Keypad" title="Keypad" onClick={() => openPad(true)} className={buttonClassName}>
         <Grid3x3 size={18} aria-hidden="true" />
         {showLabel && 'Keypad'}
       </button>
-      <CallSheet open={open} onOpenChange={openPad} title="Keypad" closeLabel="Close keypad" onKeyDown={onKeyDown}>
+      <CallSheet open={open} onOpenChange={openPad} title="Keypad" closeLabel="Close keypad" onKeyDown={onKeyDown} opener={opener}>
         <output aria-label="Keys sent" className="block h-8 truncate text-center font-mono text-xl tracking-[0.2em] text-orv-ink">
           {sent}
         </output>
