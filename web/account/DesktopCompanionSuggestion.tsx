@@ -30,7 +30,7 @@ export function DesktopCompanionSuggestion() {
           onEscapeKeyDown={ignore}
           onPointerDownOutside={ignore}
           onInteractOutside={ignore}
-          className="orv-card fixed left-1/2 top-1/2 z-[80] max-h-[calc(100dvh-2rem)] w-[calc(100%-2rem)] max-w-sm -translate-x-1/2 -translate-y-1/2 overflow-y-auto overscroll-contain rounded-3xl border border-orv-line bg-orv-panel p-6 text-center text-orv-ink shadow-2xl outline-none"
+          className="orv-card fixed left-1/2 top-1/2 z-[80] max-h-[calc(100*var(--orv-dvh)-2rem)] w-[calc(100%-2rem)] max-w-sm -translate-x-1/2 -translate-y-1/2 overflow-y-auto overscroll-contain rounded-3xl border border-orv-line bg-orv-panel p-6 text-center text-orv-ink shadow-2xl outline-none"
         >
           <button
             type="button"

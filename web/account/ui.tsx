@@ -22,5 +22,5 @@ export function ErrorBox({ children }: { children: ReactNode }) {
  */
 export const sheetOverlayClass = 'fixed inset-0 z-50 bg-black/60 backdrop-blur-sm'
 export const sheetPanelClass =
-  'orv-card fixed inset-x-0 bottom-0 z-50 max-h-[90dvh] overflow-y-auto overscroll-contain rounded-t-3xl border border-orv-line bg-orv-panel text-orv-ink shadow-2xl outline-none ' +
+  'orv-card fixed inset-x-0 bottom-0 z-50 max-h-[calc(90*var(--orv-dvh))] overflow-y-auto overscroll-contain rounded-t-3xl border border-orv-line bg-orv-panel text-orv-ink shadow-2xl outline-none ' +
   'sm:inset-x-auto sm:bottom-auto sm:left-1/2 sm:top-1/2 sm:w-full sm:max-w-md sm:-translate-x-1/2 sm:-translate-y-1/2 sm:rounded-3xl'

@@ -29,7 +29,7 @@ import { callingUnsupportedReason } from './callingSupport'
 // the display, keypad, account bar and main button share their width. Where even the smallest
 // keys do not fit, the screen scrolls in the frame.
 const KEY_SIZE = {
-  '--orv-key': 'clamp(4.25rem, calc(25dvh - 5.875rem - (max(3.5rem, var(--orv-dock-clearance, 0px)) - 3.5rem) / 4), 5.75rem)',
+  '--orv-key': 'clamp(4.25rem, calc(25 * var(--orv-dvh) - 5.875rem - (max(3.5rem, var(--orv-dock-clearance, 0px)) - 3.5rem) / 4), 5.75rem)',
 } as CSSProperties
 const COLUMN = 'mx-auto w-[calc(3*var(--orv-key)+1.25rem)] max-w-full'
 

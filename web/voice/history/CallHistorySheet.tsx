@@ -84,7 +84,7 @@ export function CallHistorySheet({ open, contacts, onClose, onCallBack }: CallHi
         <Dialog.Content
           aria-describedby={undefined}
           {...focusReturn}
-          className="fixed inset-x-0 bottom-0 z-[61] mx-auto flex max-h-[100dvh] w-full max-w-md flex-col rounded-t-3xl border border-orv-line bg-orv-panel sm:top-1/2 sm:bottom-auto sm:-translate-y-1/2 sm:rounded-3xl"
+          className="fixed inset-x-0 bottom-0 z-[61] mx-auto flex max-h-[calc(100*var(--orv-dvh))] w-full max-w-md flex-col rounded-t-3xl border border-orv-line bg-orv-panel sm:top-1/2 sm:bottom-auto sm:-translate-y-1/2 sm:rounded-3xl"
         >
           <header className="flex items-center gap-2 px-4 pt-4 pb-2">
             <History size={18} className="text-orv-green" aria-hidden="true" />
