@@ -16,7 +16,7 @@ smoke=0
 runs=${FUZZ_RUNS:-$([ $smoke = 1 ] && echo 20000 || echo 1000000)}
 max_time=${FUZZ_MAX_TIME:-$([ $smoke = 1 ] && echo 120 || echo 900)}
 build=${FUZZ_BUILD:-$root/build/fuzz}
-targets=(ipc_message snapshot redirects asset_path url_scope)
+targets=(ipc_message snapshot redirects asset_path url_scope phone_link)
 
 if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ is missing (bash scripts/deps.sh installs it)" >&2

@@ -44,27 +44,6 @@ std::string content_security_policy(std::string_view api_origin, std::string_vie
          " media-src 'self' blob: https:;";
 }
 
-const std::vector<std::string>& permitted_commands() {
-  static const std::vector<std::string> commands = {
-      // the call surface relay
-      "call_surface_update",
-      "call_surface_current",
-      "call_surface_action",
-      // the event bridge
-      "event_listen",
-      "event_unlisten",
-      "event_emit",
-      "event_emit_to",
-      // the HTTP fetch bridge
-      "http_fetch",
-      "http_fetch_send",
-      "http_fetch_read_body",
-      "http_fetch_cancel",
-      "http_fetch_cancel_body",
-  };
-  return commands;
-}
-
 Result<HostConfiguration> build_configuration(const BuildSettings& settings) {
   auto app_origin = read_origin("app origin", settings.app_origin, {"http", "https", "orvane"});
   if (!app_origin) return app_origin.error();
@@ -78,7 +57,7 @@ Result<HostConfiguration> build_configuration(const BuildSettings& settings) {
   config.app_origin = *app_origin;
   config.api_origin = *api_origin;
   config.main_window = runtime::WindowSettings{
-      .label = "main",
+      .label = kMainWindowLabel,
       .url = *app_origin + "/",
       .title = std::string(product().name),
       .inner_size = {.width = 460, .height = 760},
@@ -92,9 +71,8 @@ Result<HostConfiguration> build_configuration(const BuildSettings& settings) {
   if (!local_pages || !app_pages || !api_scope)
     return fail("the host's URL patterns cannot be built");
   config.permissions = runtime::PermissionSet{
-      .windows = {"main", "call-control"},
+      .windows = {kMainWindowLabel, "call-control"},
       .origins = {*local_pages, *app_pages},
-      .commands = permitted_commands(),
   };
   config.fetch_scope = {*api_scope};
   return config;

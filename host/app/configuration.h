@@ -15,6 +15,9 @@
 
 namespace orvane::app {
 
+// The label of the window that shows the web client.
+inline constexpr const char* kMainWindowLabel = "main";
+
 // The origin at which the host serves its packaged copy of the web client.
 inline constexpr std::string_view kLocalOrigin = "orvane://localhost";
 
@@ -36,9 +39,6 @@ struct HostConfiguration {
 
 // The policy applied to the HTML that the host serves from its packaged assets.
 std::string content_security_policy(std::string_view api_origin, std::string_view voice_domain);
-
-// The commands a permitted page may call.
-const std::vector<std::string>& permitted_commands();
 
 Result<HostConfiguration> build_configuration(const BuildSettings& settings);
 

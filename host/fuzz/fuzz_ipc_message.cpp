@@ -61,7 +61,6 @@ struct Bridge {
     PermissionSet set;
     set.windows = {"main"};
     set.origins = {UrlPattern::parse("orvane://localhost/*").value()};
-    set.commands = {"echo", "refused"};
     return set;
   }
 };

@@ -1,5 +1,6 @@
 #include "runtime/ipc.h"
 
+#include <algorithm>
 #include <exception>
 #include <set>
 
@@ -105,13 +106,31 @@ CommandHandler immediate(std::function<CommandResult(const Invocation&)> handler
       [handler = std::move(handler)](const Invocation& call, Reply reply) { reply(handler(call)); };
 }
 
-void CommandRegistry::add(std::string name, CommandHandler handler) {
-  handlers_.insert_or_assign(std::move(name), std::move(handler));
+void CommandRegistry::add(std::string name, CommandHandler handler,
+                          std::vector<std::string> windows) {
+  entries_.insert_or_assign(std::move(name), Entry{std::move(handler), std::move(windows)});
 }
 
-const CommandHandler* CommandRegistry::find(std::string_view name) const {
-  auto it = handlers_.find(name);
-  return it == handlers_.end() ? nullptr : &it->second;
+const CommandRegistry::Entry* CommandRegistry::find(std::string_view name) const {
+  auto it = entries_.find(name);
+  return it == entries_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> CommandRegistry::names() const {
+  std::vector<std::string> names;
+  names.reserve(entries_.size());
+  for (const auto& [name, entry] : entries_) names.push_back(name);
+  return names;
+}
+
+Result<void> CommandRegistry::check(std::string_view window_label, std::string_view name) const {
+  const Entry* entry = find(name);
+  if (entry == nullptr) return fail("command " + std::string(name) + " is not permitted");
+  const auto& windows = entry->windows;
+  if (!windows.empty() && std::find(windows.begin(), windows.end(), window_label) == windows.end())
+    return fail("command " + std::string(name) + " is not allowed in window " +
+                std::string(window_label));
+  return success();
 }
 
 Result<IpcMessage> parse_ipc_message(std::string_view text) {
@@ -204,13 +223,14 @@ void IpcRouter::dispatch(const Sender& sender, std::string_view text, Reply repl
       !allowed) {
     return reply(allowed.error());
   }
-  const CommandHandler* handler = commands_.find(message->command);
-  if (handler == nullptr) return reply(fail("unknown command " + message->command));
+  if (auto registered = commands_.check(sender.window_label, message->command); !registered)
+    return reply(registered.error());
+  const CommandHandler& handler = commands_.find(message->command)->handler;
 
   const Args args(message->command, message->args, std::move(message->duplicates));
   const Invocation call{sender, message->command, args};
   try {
-    (*handler)(call, std::move(reply));
+    handler(call, std::move(reply));
   } catch (const std::exception&) {
     // Handlers report failures as values; an exception here is a fault of ours. The reply was
     // handed over and rejects the call when unwinding destroys it, and the exception must not

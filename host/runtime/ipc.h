@@ -96,13 +96,25 @@ using CommandHandler = std::function<void(const Invocation&, Reply)>;
 // Wraps a handler that answers at once.
 CommandHandler immediate(std::function<CommandResult(const Invocation&)> handler);
 
+// The commands pages may call. Registering a command is what permits it: a name that was never
+// registered is refused as not permitted, and a command registered for some windows only is
+// refused in the others.
 class CommandRegistry {
  public:
-  void add(std::string name, CommandHandler handler);
-  [[nodiscard]] const CommandHandler* find(std::string_view name) const;
+  struct Entry {
+    CommandHandler handler;
+    std::vector<std::string> windows;  // the window labels it may be called from; empty: any
+  };
+
+  void add(std::string name, CommandHandler handler, std::vector<std::string> windows = {});
+  [[nodiscard]] const Entry* find(std::string_view name) const;
+  [[nodiscard]] std::vector<std::string> names() const;
+
+  // Whether window `window_label` may call `name`; the refusal names both.
+  [[nodiscard]] Result<void> check(std::string_view window_label, std::string_view name) const;
 
  private:
-  std::map<std::string, CommandHandler, std::less<>> handlers_;
+  std::map<std::string, Entry, std::less<>> entries_;
 };
 
 // Far above any call the client makes (its largest is a request body), low enough that a page

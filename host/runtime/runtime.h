@@ -1,5 +1,6 @@
 // Our desktop webview layer, as the rest of the host sees it. Each platform supplies a backend
-// (runtime/gtk on Linux); nothing in this header depends on one.
+// (runtime/gtk on Linux); nothing in this header depends on one. What backends share beyond this
+// interface is in runtime/webview_runtime.h.
 //
 // Thread rules: every method here is called on the UI thread, except UiDispatcher, which any
 // thread may call to hand work to the UI thread. Command handlers, the close rule, page
@@ -147,8 +148,10 @@ using SetupStep = std::function<Result<void>(AppHandle& app)>;
 
 class Runtime : public AppHandle {
  public:
-  // Registration, before run().
-  virtual void register_command(std::string name, CommandHandler handler) = 0;
+  // Registration, before run(). Registering a command permits it: in every window the
+  // permissions name, or only in `windows` when it lists any.
+  virtual void register_command(std::string name, CommandHandler handler,
+                                std::vector<std::string> windows = {}) = 0;
   virtual void set_close_rule(CloseRule rule) = 0;
   virtual void add_page_observer(PageObserver observer) = 0;
   [[nodiscard]] virtual UiDispatcher ui_dispatcher() = 0;

@@ -13,9 +13,8 @@ using ::testing::HasSubstr;
 
 PermissionSet test_permissions() {
   return PermissionSet{
-      .windows = {"main"},
+      .windows = {"main", "call-control"},
       .origins = {*UrlPattern::parse("http://127.0.0.1:4100/*")},
-      .commands = {"echo", "later", "absent"},
   };
 }
 
@@ -33,7 +32,8 @@ class IpcRouterTest : public ::testing::Test {
                     auto text = call.args.string("text");
                     if (!text) return text.error();
                     return CommandValue{Json(*text)};
-                  }));
+                  }),
+                  {"main"});
     commands_.add("later",
                   [this](const Invocation&, Reply reply) { parked_.emplace(std::move(reply)); });
   }
@@ -82,7 +82,9 @@ TEST_F(IpcRouterTest, RefusesEveryCallThatDidNotComeFromAPermittedSenderThroughT
       {good, "main", "http://127.0.0.1:4101/", "not allowed from this page's origin"},
       {good, "main", "http://evil.test/", "not allowed from this page's origin"},
       {message("shutdown", "{}"), "main", "http://127.0.0.1:4100/", "shutdown is not permitted"},
-      {message("absent", "{}"), "main", "http://127.0.0.1:4100/", "unknown command absent"},
+      {message("", "{}"), "main", "http://127.0.0.1:4100/", "command  is not permitted"},
+      {good, "other", "http://127.0.0.1:4100/", "not allowed in window other"},
+      {message("later", "{}"), "other", "http://127.0.0.1:4100/", "not allowed in window other"},
       {"{not json", "main", "http://127.0.0.1:4100/", "did not come through"},
       {"[1,2]", "main", "http://127.0.0.1:4100/", "did not come through"},
       {R"({"token":"secret",not json)", "main", "http://127.0.0.1:4100/", "not valid JSON"},

@@ -8,8 +8,6 @@
 namespace orvane::runtime {
 namespace {
 
-using ::testing::HasSubstr;
-
 PermissionSet release_permissions() {
   auto config = app::build_configuration(
       {"https://app.orvane.example", "https://api.orvane.example", "signalwire.com"});
@@ -17,7 +15,7 @@ PermissionSet release_permissions() {
   return config->permissions;
 }
 
-TEST(PermissionDecision, AllowsOnlyPermittedWindowsAtPermittedOriginsCallingPermittedCommands) {
+TEST(PermissionDecision, AllowsOnlyPermittedWindowsAtPermittedOrigins) {
   const PermissionSet permissions = release_permissions();
   struct Case {
     std::string label;
@@ -46,12 +44,9 @@ TEST(PermissionDecision, AllowsOnlyPermittedWindowsAtPermittedOriginsCallingPerm
       {"main", "orvane://other/", "http_fetch", Verdict::foreign_origin},
       {"main", "about:blank", "http_fetch", Verdict::foreign_origin},
       {"main", "", "http_fetch", Verdict::foreign_origin},
-      // commands outside the set
-      {"main", "https://app.orvane.example/", "window_hide", Verdict::command_not_permitted},
-      {"main", "https://app.orvane.example/", "", Verdict::command_not_permitted},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(decide(permissions, c.label, c.page, c.command), c.verdict)
+    EXPECT_EQ(decide(permissions, c.label, c.page), c.verdict)
         << c.label << " " << c.page << " " << c.command;
   }
 }
@@ -64,9 +59,6 @@ TEST(PermissionDecision, WordsEachRefusalWithTheCommandItConcerns) {
   auto origin = check_permission(permissions, "main", "https://evil.test/", "http_fetch");
   ASSERT_FALSE(origin.ok());
   EXPECT_EQ(origin.error().message, "command http_fetch is not allowed from this page's origin");
-  auto command = check_permission(permissions, "main", "https://app.orvane.example/", "open_shell");
-  ASSERT_FALSE(command.ok());
-  EXPECT_THAT(command.error().message, HasSubstr("open_shell is not permitted"));
   EXPECT_TRUE(
       check_permission(permissions, "main", "https://app.orvane.example/", "http_fetch").ok());
 }

@@ -34,7 +34,6 @@ runtime::PermissionSet page_permissions() {
   return runtime::PermissionSet{
       .windows = {kMainWindow, kCallControlWindow},
       .origins = {*runtime::UrlPattern::parse(std::string(kAppOrigin) + "/*")},
-      .commands = {kUpdateCommand, kCurrentCommand, kActionCommand},
   };
 }
 

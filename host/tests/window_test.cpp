@@ -16,7 +16,7 @@
 #include "app/configuration.h"
 #include "app/linux_platform.h"
 #include "assets/brotli_decompress.h"
-#include "runtime/qt/bridge_script.h"
+#include "runtime/page_scripts.h"
 #include "runtime/qt/qt_runtime.h"
 #include "support/gate.h"
 #include "support/loopback_server.h"
@@ -203,7 +203,7 @@ bool open_window(const std::string& label, const std::string& url, runtime::Size
 // Every command a permitted page may call, with plausible arguments.
 std::vector<std::pair<std::string, Json>> every_command() {
   std::vector<std::pair<std::string, Json>> calls;
-  for (const std::string& command : app::permitted_commands()) {
+  for (const std::string& command : host->runtime.command_names()) {
     calls.emplace_back(command, Json{{"rid", 1},
                                      {"event", "e"},
                                      {"handler", 1},
@@ -412,7 +412,7 @@ TEST(Permissions, RefuseEveryCommandToAPageAtAnotherOrigin) {
           "    out.push(JSON.parse(text.slice(1))); } }"
           "return out;",
       runtime::qt::QtRuntime::bridge_world());
-  ASSERT_EQ(answers.size(), 2 * app::permitted_commands().size());
+  ASSERT_EQ(answers.size(), 2 * host->runtime.command_names().size());
   for (std::size_t i = 0; i < answers.size(); ++i) {
     ASSERT_TRUE(answers[i].contains("err")) << answers[i];
     EXPECT_THAT(answers[i]["err"].get<std::string>(),
@@ -447,7 +447,7 @@ TEST(Permissions, RefuseEveryCommandToAWindowWithAnotherLabel) {
   ASSERT_TRUE(open_window("other", host->app->origin() + "/", {300, 300}));
   ASSERT_TRUE(pages().loaded("other", host->app->origin() + "/"));
   const Json answers = pages().value("other", call_every_command_script());
-  ASSERT_EQ(answers.size(), app::permitted_commands().size());
+  ASSERT_EQ(answers.size(), host->runtime.command_names().size());
   for (const Json& answer : answers)
     EXPECT_THAT(answer.get<std::string>(), HasSubstr("is not allowed in window other"));
 }
@@ -542,7 +542,7 @@ TEST(EventBridge, DeliversNothingToAForeignPageThatForgedTheBridgeAndReplacedBui
   for (const runtime::UrlPattern& origin : host->host->run_settings.permissions.origins)
     origins.push_back(origin.origin());
   ASSERT_TRUE(pages()
-                  .eval("main", runtime::qt::delivery_script(origins, "[1]", R"({"secret":1})") +
+                  .eval("main", runtime::delivery_script(origins, "[1]", R"({"secret":1})") +
                                     "return null;")
                   .ok());
   EXPECT_EQ(pages().value("main", "return window.__stolen;"), Json::array());

@@ -25,9 +25,10 @@
 #include <sstream>
 
 #include "assets/asset_server.h"
-#include "runtime/qt/bridge_script.h"
+#include "runtime/page_scripts.h"
 #include "runtime/qt/desktop_notifications.h"
 #include "runtime/qt/qt_objects.h"
+#include "runtime/qt/relay_source.h"
 #include "runtime/qt/x11_hints.h"
 #include "runtime/url.h"
 
@@ -39,26 +40,6 @@ constexpr const char* kChannelObject = "orvane";
 constexpr std::uint32_t kBridgeWorld = QWebEngineScript::ApplicationWorld;
 constexpr const char* kLocalScheme = "orvane";
 constexpr const char* kLocalHost = "localhost";
-
-// 128 bits from the system's random source, as hex.
-std::string random_token() {
-  std::random_device device;
-  std::ostringstream out;
-  out << std::hex;
-  for (int i = 0; i < 4; ++i) out << device();
-  return out.str();
-}
-
-// The reply the bridge script decodes: {"ok": value}, {"err": text} or {"bytes": base64}.
-std::string envelope(const CommandResult& result) {
-  if (!result) return Json{{"err", result.error().message}}.dump(-1, ' ', true);
-  if (const auto* bytes = std::get_if<Bytes>(&result.value())) {
-    const QByteArray raw(reinterpret_cast<const char*>(bytes->data()),
-                         static_cast<qsizetype>(bytes->size()));
-    return Json{{"bytes", raw.toBase64().toStdString()}}.dump();
-  }
-  return Json{{"ok", std::get<Json>(result.value())}}.dump(-1, ' ', true);
-}
 
 QString text(const std::string& utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -205,11 +186,11 @@ void Channel::post(const QString& id, const QString& message) {
   // without the token costs no conversion.
   const auto units = static_cast<std::size_t>(message.size());
   const std::string head =
-      message.left(static_cast<qsizetype>(runtime.router_->head_length())).toStdString();
+      message.left(static_cast<qsizetype>(runtime.head_length())).toStdString();
   if (auto screened =
-          runtime.router_->screen(head, units > kMaxIpcMessageBytes ? kMaxIpcMessageBytes + 1 : units);
+          runtime.screen(head, units > kMaxIpcMessageBytes ? kMaxIpcMessageBytes + 1 : units);
       !screened) {
-    return answer(envelope(screened.error()));
+    return answer(reply_envelope(screened.error()));
   }
   runtime.receive(owner_, id.toStdString(), message.toStdString());
 }
@@ -263,7 +244,7 @@ QtWebWindow::QtWebWindow(QtRuntime& runtime, const WindowSettings& settings, Pag
 
   QWebEngineScript bridge;
   bridge.setName("orvane-bridge");
-  bridge.setSourceCode(text(runtime.bridge_script_));
+  bridge.setSourceCode(text(runtime.page_bridge_script()));
   bridge.setInjectionPoint(QWebEngineScript::DocumentCreation);
   bridge.setWorldId(QWebEngineScript::MainWorld);
   bridge.setRunsOnSubFrames(false);
@@ -409,14 +390,12 @@ Result<WindowState> QtWebWindow::state() const {
 // ---------------------------------------------------------------------------------------------
 // The runtime
 
-QtRuntime::QtRuntime() {
-  register_event_commands(*this, events_);
-}
+QtRuntime::QtRuntime() = default;
 
 QtRuntime::~QtRuntime() {
   // The application has ended: whoever registered an observer may be gone already (start-up's
   // fetch bridge is), and no page outlives this anyway, so nobody is told.
-  page_observers_.clear();
+  forget_page_observers();
   notifications_.reset();
   tray_.reset();
   menu_.reset();
@@ -425,18 +404,6 @@ QtRuntime::~QtRuntime() {
   profile_.reset();
   scheme_handler_.reset();
   application_.reset();
-}
-
-void QtRuntime::register_command(std::string name, CommandHandler handler) {
-  commands_.add(std::move(name), std::move(handler));
-}
-
-void QtRuntime::set_close_rule(CloseRule rule) {
-  close_rule_ = std::move(rule);
-}
-
-void QtRuntime::add_page_observer(PageObserver observer) {
-  page_observers_.push_back(std::move(observer));
 }
 
 UiDispatcher QtRuntime::ui_dispatcher() {
@@ -509,18 +476,12 @@ Result<void> QtRuntime::start(const RunSettings& settings) {
         notifications_->present(std::move(notification));
       });
 
-  token_ = random_token();
+  begin_run(settings_.permissions);
   eval_tag_ = "\x01orvane-eval-" + random_token() + ":";
-  permitted_origins_.clear();
-  for (const UrlPattern& origin : settings_.permissions.origins)
-    permitted_origins_.push_back(origin.origin());
-  bridge_script_ = bridge_script(permitted_origins_, kMaxIpcMessageBytes);
   // The relay needs Qt's WebChannel client beside it, in its world.
   QFile library(":/qtwebchannel/qwebchannel.js");
   if (!library.open(QIODevice::ReadOnly)) return fail("Qt's WebChannel script is missing");
-  relay_script_ = library.readAll().toStdString() + "\n" +
-                  relay_script(token_, permitted_origins_, kMaxIpcMessageBytes);
-  router_ = std::make_unique<IpcRouter>(settings_.permissions, commands_, token_);
+  relay_script_ = library.readAll().toStdString() + "\n" + page_relay_script(relay_source());
 
   for (const WindowSettings& window : settings_.windows) {
     auto created = create_window(window);
@@ -558,22 +519,30 @@ Result<Window*> QtRuntime::create_window(const WindowSettings& settings) {
   if (settings.label.empty()) return fail("a window needs a label");
   if (windows_.contains(settings.label))
     return fail("a window labelled " + settings.label + " already exists");
-  auto window = std::make_unique<QtWebWindow>(*this, settings, next_page_++);
+  auto window = std::make_unique<QtWebWindow>(*this, settings, new_page());
   Window* created = window.get();
   windows_.emplace(settings.label, std::move(window));
   return created;
 }
 
-PageId QtRuntime::replace_page(PageId old_page) {
-  for (const PageObserver& observer : page_observers_) observer(old_page);
-  return next_page_++;
+std::optional<PageId> QtRuntime::page_of(std::string_view window_label) const {
+  auto it = windows_.find(window_label);
+  if (it == windows_.end()) return std::nullopt;
+  return it->second->page();
+}
+
+void QtRuntime::run_in_page(PageId page, const std::string& script) {
+  for (auto& [label, window] : windows_) {
+    if (window->page() == page)
+      window->web_page()->runJavaScript(text(script), QWebEngineScript::MainWorld);
+  }
 }
 
 bool QtRuntime::permitted_origin(const std::string& url) const {
   auto parsed = Url::parse(url);
   if (!parsed) return false;
   const std::string origin = parsed->origin();
-  for (const std::string& permitted : permitted_origins_)
+  for (const std::string& permitted : permitted_origins())
     if (permitted == origin) return true;
   return false;
 }
@@ -587,7 +556,7 @@ void QtRuntime::show_main_window() {
 }
 
 void QtRuntime::close_requested(QtWebWindow& window) {
-  if (close_rule_ && close_rule_(*this, window)) return;
+  if (keeps_window(window)) return;
   // Let it close: the window is destroyed once the event that asked has returned.
   const std::string label = window.label();
   ui_dispatcher()([this, label] {
@@ -595,7 +564,7 @@ void QtRuntime::close_requested(QtWebWindow& window) {
     if (it == windows_.end()) return;
     const PageId page = it->second->page();
     windows_.erase(it);
-    for (const PageObserver& observer : page_observers_) observer(page);
+    page_gone(page);
   });
 }
 
@@ -606,45 +575,11 @@ void QtRuntime::receive(QtWebWindow& window, const std::string& id, std::string_
   QPointer<Channel> channel(window.channel_);
   QtWebWindow* target = &window;
   const std::string label = window.label();
-  router_->dispatch(sender, message,
-                    Reply([this, channel, page, id, label, target](const CommandResult& result) {
-                      // The window may be gone, or show another page, by the time a command
-                      // answers.
-                      if (!channel || find_window(label) != target || target->page() != page)
-                        return;
-                      Q_EMIT channel->answered(text(id), "=" + text(envelope(result)));
-                    }));
-}
-
-void QtRuntime::deliver(QtWebWindow& window, const std::vector<EventHub::HandlerId>& handlers,
-                        const std::string& payload) {
-  // The origin is checked again inside the page at the moment the script runs, in case the page
-  // changed between the listener's registration and this delivery.
-  const std::string script = delivery_script(permitted_origins_, Json(handlers).dump(), payload);
-  window.web_page()->runJavaScript(text(script), QWebEngineScript::MainWorld);
-}
-
-Result<void> QtRuntime::emit(std::string_view event, const Json& payload) {
-  if (!is_valid_event_name(event)) return fail("invalid event name");
-  const std::string text = payload.dump(-1, ' ', true);
-  for (const auto& [page, handlers] : events_.listeners(event)) {
-    for (auto& [label, window] : windows_) {
-      if (window->page() == page) deliver(*window, handlers, text);
-    }
-  }
-  return success();
-}
-
-Result<void> QtRuntime::emit_to(std::string_view window_label, std::string_view event,
-                                const Json& payload) {
-  if (!is_valid_event_name(event)) return fail("invalid event name");
-  auto it = windows_.find(window_label);
-  if (it == windows_.end()) return success();
-  const std::string text = payload.dump(-1, ' ', true);
-  for (const auto& [page, handlers] : events_.listeners(event)) {
-    if (it->second->page() == page) deliver(*it->second, handlers, text);
-  }
-  return success();
+  dispatch(sender, message, [this, channel, page, id, label, target](const std::string& answer) {
+    // The window may be gone, or show another page, by the time a command answers.
+    if (!channel || find_window(label) != target || target->page() != page) return;
+    Q_EMIT channel->answered(text(id), "=" + text(answer));
+  });
 }
 
 // ---------------------------------------------------------------------------------------------

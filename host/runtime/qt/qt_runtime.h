@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/events.h"
 #include "runtime/ipc.h"
 #include "runtime/runtime.h"
+#include "runtime/webview_runtime.h"
 
 class QApplication;
 class QMenu;
@@ -80,7 +80,7 @@ class QtWebWindow final : public Window {
   bool loading_ = false;
 };
 
-class QtRuntime final : public Runtime {
+class QtRuntime final : public WebviewRuntime {
  public:
   QtRuntime();
   ~QtRuntime() override;
@@ -90,9 +90,6 @@ class QtRuntime final : public Runtime {
   QtRuntime& operator=(QtRuntime&&) = delete;
 
   // Runtime
-  void register_command(std::string name, CommandHandler handler) override;
-  void set_close_rule(CloseRule rule) override;
-  void add_page_observer(PageObserver observer) override;
   UiDispatcher ui_dispatcher() override;
   Result<void> create_tray(const TraySettings& settings, TrayMenuHandler on_menu) override;
   Result<int> run(const RunSettings& settings, SetupStep setup) override;
@@ -100,9 +97,6 @@ class QtRuntime final : public Runtime {
   // AppHandle
   Window* find_window(std::string_view label) override;
   Result<Window*> create_window(const WindowSettings& settings) override;
-  Result<void> emit(std::string_view event, const Json& payload) override;
-  Result<void> emit_to(std::string_view window_label, std::string_view event,
-                       const Json& payload) override;
   void exit(int status) override;
 
   // The first half of run(): opens the display and creates the configured windows, without
@@ -116,8 +110,6 @@ class QtRuntime final : public Runtime {
   // Chooses a tray menu item as a click would.
   Result<void> activate_tray_item(std::string_view item_id);
   [[nodiscard]] bool exit_requested() const { return exit_status_.has_value(); }
-  // The run's bridge token, for window tests that play a foreign page forging the bridge.
-  [[nodiscard]] const std::string& bridge_token() const { return token_; }
   // The script world of the relay, the only one with the message channel, for the same tests.
   static std::uint32_t bridge_world();
   // The tray's menu, for tests that read what the session bus exports.
@@ -130,32 +122,24 @@ class QtRuntime final : public Runtime {
   friend class LocalSchemeHandler;
   friend class HostWindow;
 
+  // WebviewRuntime
+  [[nodiscard]] std::optional<PageId> page_of(std::string_view window_label) const override;
+  void run_in_page(PageId page, const std::string& script) override;
+
   void receive(QtWebWindow& window, const std::string& id, std::string_view message);
   void close_requested(QtWebWindow& window);
-  PageId replace_page(PageId old_page);
-  void deliver(QtWebWindow& window, const std::vector<EventHub::HandlerId>& handlers,
-               const std::string& payload);
   [[nodiscard]] bool permitted_origin(const std::string& url) const;
   // The window that may use the microphone and notifications: the first one configured.
   [[nodiscard]] const std::string& main_label() const;
   void show_main_window();
 
   RunSettings settings_;
-  CommandRegistry commands_;
-  std::unique_ptr<IpcRouter> router_;
-  EventHub events_;
-  CloseRule close_rule_;
-  std::vector<PageObserver> page_observers_;
   std::unique_ptr<QApplication> application_;
   std::unique_ptr<QWebEngineProfile> profile_;
   std::unique_ptr<LocalSchemeHandler> scheme_handler_;
   std::unique_ptr<DesktopNotifications> notifications_;
   std::map<std::string, std::unique_ptr<QtWebWindow>, std::less<>> windows_;
-  std::string token_;
-  std::string bridge_script_;
   std::string relay_script_;
-  std::vector<std::string> permitted_origins_;
-  PageId next_page_ = 1;
   std::optional<int> exit_status_;
   bool looping_ = false;
 

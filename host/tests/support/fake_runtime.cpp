@@ -52,9 +52,10 @@ Result<runtime::WindowState> FakeWindow::state() const {
   return state_;
 }
 
-void FakeRuntime::register_command(std::string name, runtime::CommandHandler handler) {
+void FakeRuntime::register_command(std::string name, runtime::CommandHandler handler,
+                                   std::vector<std::string> windows) {
   command_names.push_back(name);
-  commands.add(std::move(name), std::move(handler));
+  commands.add(std::move(name), std::move(handler), std::move(windows));
 }
 
 runtime::UiDispatcher FakeRuntime::ui_dispatcher() {
@@ -128,11 +129,11 @@ Result<void> FakeRuntime::emit_to(std::string_view window_label, std::string_vie
 Answer FakeRuntime::call(std::string_view command, const Json& args, runtime::PageId page,
                          std::string label) {
   auto answer = std::make_shared<std::optional<runtime::CommandResult>>();
-  const runtime::CommandHandler* handler = commands.find(command);
-  if (handler == nullptr) {
-    answer->emplace(fail("unknown command " + std::string(command)));
+  if (auto registered = commands.check(label, command); !registered) {
+    answer->emplace(registered.error());
     return answer;
   }
+  const runtime::CommandHandler* handler = &commands.find(command)->handler;
   const runtime::Sender sender{std::move(label), "http://127.0.0.1/", page};
   const runtime::Args arguments(command, args);
   const runtime::Invocation invocation{sender, command, arguments};

@@ -45,7 +45,8 @@ using Answer = std::shared_ptr<std::optional<runtime::CommandResult>>;
 
 class FakeRuntime final : public runtime::Runtime {
  public:
-  void register_command(std::string name, runtime::CommandHandler handler) override;
+  void register_command(std::string name, runtime::CommandHandler handler,
+                        std::vector<std::string> windows = {}) override;
   void set_close_rule(runtime::CloseRule rule) override { close_rule = std::move(rule); }
   void add_page_observer(runtime::PageObserver observer) override {
     page_observers.push_back(std::move(observer));

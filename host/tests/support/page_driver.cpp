@@ -67,7 +67,9 @@ runtime::qt::QtWebWindow& PageDriver::window(std::string_view label) {
 bool PageDriver::loaded(std::string_view label, const std::string& url) {
   const bool shown = pump_until([&] {
     runtime::qt::QtWebWindow& shown = window(label);
-    return shown.state().value().url == url && !shown.loading();
+    // Qt may leave a load it superseded unfinished: the document's own state decides then.
+    return shown.state().value().url == url &&
+           (!shown.loading() || holds(label, "return document.readyState === 'complete';"));
   });
   if (!shown) {
     std::cerr << "window " << label << " shows " << window(label).state().value().url
