@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 
 debian_packages=(
   build-essential cmake ninja-build pkg-config
-  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
+  # The host's Linux backend: Qt Widgets with Qt WebEngine (Chromium), its web channel and QtDBus.
+  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
   libbrotli-dev libcurl4-openssl-dev nlohmann-json3-dev libgtest-dev libgmock-dev
   libx11-dev
   chromium xvfb xauth dbus dbus-x11 at-spi2-core fonts-dejavu-core

@@ -2,12 +2,12 @@
 // everything it needs was fixed when it was built.
 #include "app/build_settings.h"
 #include "app/linux_platform.h"
-#include "runtime/gtk/gtk_runtime.h"
+#include "runtime/qt/qt_runtime.h"
 #include "tray/call_features.h"
 
 int main() {
   using namespace orvane;
-  runtime::gtk::GtkRuntime runtime;
+  runtime::qt::QtRuntime runtime;
   const app::BuildSettings settings = app::configured_build_settings();
   tray::CallFeatures calls(runtime, settings.app_origin);
   app::Platform platform = app::linux_platform(runtime);

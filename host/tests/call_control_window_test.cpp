@@ -1,5 +1,5 @@
 // Window tests of the call surface: the program's own start-up with the relay and the tray wired
-// in, the production web client on a loopback app origin, real GTK/WebKitGTK windows. Run under
+// in, the production web client on a loopback app origin, real Qt WebEngine windows. Run under
 // `dbus-run-session -- xvfb-run -a`.
 //
 // The tests run inside the application's event loop, started from its set-up step, in the order
@@ -7,7 +7,9 @@
 // and the run must then end with status 0.
 #include <gtest/gtest.h>
 
-#include "runtime/gtk/gtk_runtime.h"
+#include <QWidget>
+
+#include "runtime/qt/qt_runtime.h"
 #include "support/gate.h"
 #include "support/host_run.h"
 #include "support/loopback_server.h"
@@ -51,7 +53,7 @@ testing::PageDriver& pages() {
   return run->host.pages;
 }
 
-GtkWindow* native(std::string_view label) {
+QWidget* native(std::string_view label) {
   return pages().window(label).native();
 }
 
@@ -151,7 +153,7 @@ TEST(CallControlWindow, KeepOnTopPinsTheWindowAndTheBoxFollowsTheHostsSnapshot) 
 }
 
 TEST(CallControlWindow, ComesBackWithTheNextSnapshotAfterTheUserClosedIt) {
-  gtk_window_close(pages().window("call-control").native());
+  pages().window("call-control").native()->close();
   ASSERT_TRUE(pump_until([] { return !state_of("call-control").visible; }));
   ASSERT_EQ(pages().value("call-control", "window.__kept = 7; return window.__kept;"), 7);
 
@@ -214,7 +216,7 @@ TEST(Tray, ShowActiveCallDoesNothingWithoutACall) {
 
 TEST(Tray, ShowOrvaneBringsBackTheHiddenMainWindowWithTheSamePage) {
   ASSERT_EQ(pages().value("main", "window.__kept = 42; return window.__kept;"), 42);
-  gtk_window_close(pages().window("main").native());
+  pages().window("main").native()->close();
   ASSERT_TRUE(pump_until([] { return !state_of("main").visible; }));
 
   ASSERT_TRUE(run->host.runtime.activate_tray_item("show").ok());

@@ -1,12 +1,12 @@
 // Window test of one call across both windows: the program's own start-up, the production web
-// client's preview on a loopback app origin, real GTK/WebKitGTK windows. Run under
+// client's preview on a loopback app origin, real Qt WebEngine windows. Run under
 // `dbus-run-session -- xvfb-run -a`.
 //
 // The tests run inside the application's event loop in the order written: a member opens the
 // preview in the main window, places a call there, and ends it from the call-control window.
 #include <gtest/gtest.h>
 
-#include "runtime/gtk/gtk_runtime.h"
+#include "runtime/qt/qt_runtime.h"
 #include "support/host_run.h"
 #include "support/loopback_server.h"
 #include "support/page_driver.h"
@@ -52,7 +52,7 @@ constexpr const char* kStartCallShown =
 TEST(PreviewCall, TheMemberOpensThePreviewInTheMainWindow) {
   ASSERT_TRUE(pages().loaded("main", run->app.origin() + "/"));
   const std::string entry = run->app.origin() + "/?mode=preview";
-  webkit_web_view_load_uri(pages().window("main").webview(), entry.c_str());
+  pages().window("main").load(entry);
   ASSERT_TRUE(pages().loaded("main", entry));
 
   ASSERT_TRUE(pump_until([] { return pages().offers("main", "Usage acknowledgment"); }));

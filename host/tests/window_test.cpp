@@ -1,8 +1,10 @@
-// Window tests: the real GTK/WebKitGTK backend, started the way the program starts, with
+// Window tests: the real Qt WebEngine backend, started the way the program starts, with
 // loopback servers as the app origin and the API origin. Run under
 // `dbus-run-session -- xvfb-run -a`.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <QWidget>
 
 #include <chrono>
 #include <filesystem>
@@ -15,7 +17,7 @@
 #include "app/linux_platform.h"
 #include "assets/brotli_decompress.h"
 #include "runtime/page_scripts.h"
-#include "runtime/gtk/gtk_runtime.h"
+#include "runtime/qt/qt_runtime.h"
 #include "support/gate.h"
 #include "support/loopback_server.h"
 #include "support/page_driver.h"
@@ -34,10 +36,10 @@ using testing::x11_centre_colour;
 
 // What a frame of another origin inside a permitted page finds of the host, told to its parent.
 constexpr const char* kFrameProbe = R"(<!doctype html><html><body><script>
-const handlers = window.webkit && window.webkit.messageHandlers;
+const transport = window.qt && window.qt.webChannelTransport;
 let topDocument = 'reachable';
 try { void top.document.title; } catch (e) { topDocument = 'blocked'; }
-parent.postMessage({ channel: typeof (handlers && handlers.orvane), bridge: typeof window.__ORVANE_IPC__,
+parent.postMessage({ channel: typeof transport, bridge: typeof window.__ORVANE_IPC__,
   topDocument }, '*');
 </script></body></html>)";
 
@@ -54,7 +56,7 @@ HttpReply app_page(const HttpExchange& exchange) {
 }
 
 // The packaged client's own index page, its style sheet and scripts swapped for one module the
-// test holds back: what WebKit can show of the page before the client's script has run.
+// test holds back: what the engine can show of the page before the client's script has run.
 std::string held_client_page() {
   for (const assets::AssetFile& file : assets::packaged_assets().files) {
     if (file.path != "/index.html") continue;
@@ -101,6 +103,9 @@ class Host : public ::testing::Environment {
     held_gate.open();
     client_script_gate.open();
     host.reset();
+    // The windows and the engine go while the process still has all it had: at exit, Qt's own
+    // statics may be gone before them.
+    runtime_owner.reset();
   }
 
   HttpReply app_reply(const HttpExchange& exchange) {
@@ -160,7 +165,8 @@ class Host : public ::testing::Environment {
     return HttpReply{404, "Not Found", {}, {"{}"}};
   }
 
-  runtime::gtk::GtkRuntime runtime;
+  std::unique_ptr<runtime::qt::QtRuntime> runtime_owner = std::make_unique<runtime::qt::QtRuntime>();
+  runtime::qt::QtRuntime& runtime = *runtime_owner;
   std::unique_ptr<app::Platform> platform;
   std::unique_ptr<app::PreparedHost> host;
   std::unique_ptr<LoopbackServer> app;
@@ -232,22 +238,22 @@ TEST(MainWindow, OpensAt460By760WithTheTitleOrvaneOnTheAppOrigin) {
 }
 
 TEST(MainWindow, CannotBeMadeSmallerThan360By560) {
-  GtkWindow* window = pages().window("main").native();
-  gtk_window_resize(window, 200, 200);
+  QWidget* window = pages().window("main").native();
+  window->resize(200, 200);
   ASSERT_TRUE(
       pump_until([] { return pages().holds("main", "return window.innerWidth === 360;"); }));
   EXPECT_EQ(pages().value("main", "return [window.innerWidth, window.innerHeight];"),
             Json::array({360, 560}));
   EXPECT_EQ(state_of("main").inner_size, (runtime::Size{360, 560}));
 
-  gtk_window_resize(window, 460, 760);
+  window->resize(460, 760);
   ASSERT_TRUE(
       pump_until([] { return pages().holds("main", "return window.innerHeight === 760;"); }));
 }
 
 TEST(MainWindow, HidesOnACloseRequestAndKeepsItsPageWhileTheProcessRuns) {
   ASSERT_EQ(pages().value("main", "window.__kept = 42; return window.__kept;"), 42);
-  gtk_window_close(pages().window("main").native());
+  pages().window("main").native()->close();
   ASSERT_TRUE(pump_until([] { return !state_of("main").visible; }));
   EXPECT_NE(host->runtime.find_window("main"), nullptr);
   EXPECT_FALSE(host->runtime.exit_requested());
@@ -259,13 +265,13 @@ TEST(MainWindow, HidesOnACloseRequestAndKeepsItsPageWhileTheProcessRuns) {
 
 TEST(MainWindow, ReachesTheXServerWithThePageAndStartsNoGlDriverInTheProgram) {
   ASSERT_TRUE(pages().loaded("main", host->app->origin() + "/"));
-  GtkWindow* window = pages().window("main").native();
+  QWidget* window = pages().window("main").native();
   pages().value("main", "document.documentElement.style.background = 'rgb(18, 52, 86)';");
   EXPECT_TRUE(pump_until([window] { return x11_centre_colour(window) == 0x123456; }))
       << "the X server shows " << std::hex << x11_centre_colour(window);
   pages().value("main", "document.documentElement.style.background = '';");
 
-  // WebKit draws in software here; a GL driver in the program would only cost memory and
+  // The engine draws in software here; a GL driver in the program would only cost memory and
   // start-up (a software rasteriser and LLVM).
   std::ifstream maps("/proc/self/maps");
   std::vector<std::string> drivers;
@@ -372,15 +378,13 @@ TEST(FetchBridge, RefusesEveryOtherAddressAndSendsItNothing) {
 
 TEST(Permissions, RefuseEveryCommandToAPageAtAnotherOrigin) {
   const std::string foreign = host->foreign_page->origin() + "/";
-  ASSERT_TRUE(pages().eval("main", "location.href = '" + foreign + "'; return null;").ok());
+  pages().window("main").load(foreign);
   ASSERT_TRUE(pages().loaded("main", foreign));
   EXPECT_EQ(pages().value("main", "return typeof window.__ORVANE_IPC__;"), "undefined");
 
   // Nothing in the page's world reaches the host: there is no message channel, and no relay
   // takes a call handed over as the bridge hands them.
-  EXPECT_EQ(pages().value("main",
-                          "const h = window.webkit && window.webkit.messageHandlers;"
-                          "return typeof (h && h.orvane);"),
+  EXPECT_EQ(pages().value("main", "return typeof (window.qt && window.qt.webChannelTransport);"),
             "undefined");
   EXPECT_EQ(pages().value("main",
                           "return document.dispatchEvent(new CustomEvent('orvane-ipc-call', "
@@ -390,19 +394,24 @@ TEST(Permissions, RefuseEveryCommandToAPageAtAnotherOrigin) {
 
   // Code that got into the relay's world anyway goes straight to the message channel, even with
   // the run's token in hand: the host checks the sender's origin itself.
-  const Json answers =
-      pages().value("main",
-                    "const out = []; const channel = window.webkit.messageHandlers.orvane;"
-                    "for (const [cmd, args] of " +
-                        Json(every_command()).dump() +
-                        ") {"
-                        "  for (const token of ['guess', " +
-                        Json(host->runtime.bridge_token()).dump() +
-                        "]) {"
-                        "    out.push(JSON.parse(await channel.postMessage(JSON.stringify({token, "
-                        "cmd, args})))); } }"
-                        "return out;",
-                    runtime::gtk::GtkRuntime::bridge_world());
+  const Json answers = pages().value(
+      "main",
+      "const channel = await new Promise((resolve) => new QWebChannel(qt.webChannelTransport,"
+      "  (c) => resolve(c.objects.orvane)));"
+      "const waiting = {}; channel.answered.connect((id, text) => waiting[id](text));"
+      "const post = (id, message) => new Promise((resolve) => { waiting[id] = resolve;"
+      "  channel.post(id, message); });"
+      "const out = []; let n = 0;"
+      "for (const [cmd, args] of " +
+          Json(every_command()).dump() +
+          ") {"
+          "  for (const token of ['guess', " +
+          Json(host->runtime.bridge_token()).dump() +
+          "]) {"
+          "    n += 1; const text = await post(String(n), JSON.stringify({token, cmd, args}));"
+          "    out.push(JSON.parse(text.slice(1))); } }"
+          "return out;",
+      runtime::qt::QtRuntime::bridge_world());
   ASSERT_EQ(answers.size(), 2 * host->runtime.command_names().size());
   for (std::size_t i = 0; i < answers.size(); ++i) {
     ASSERT_TRUE(answers[i].contains("err")) << answers[i];
@@ -518,7 +527,7 @@ TEST(EventBridge, DeliversToAPermittedPageThatReplacedBuiltInMethods) {
 
 TEST(EventBridge, DeliversNothingToAForeignPageThatForgedTheBridgeAndReplacedBuiltIns) {
   const std::string foreign = host->foreign_page->origin() + "/";
-  ASSERT_TRUE(pages().eval("main", "location.href = '" + foreign + "'; return null;").ok());
+  pages().window("main").load(foreign);
   ASSERT_TRUE(pages().loaded("main", foreign));
   // What a delivery queued for the page that was there before would find when it runs.
   ASSERT_TRUE(pages()
@@ -560,7 +569,7 @@ bool open_packaged(const std::string& url) {
     if (!host->runtime.create_window(settings).ok()) return false;
   } else {
     (void)window->show();
-    webkit_web_view_load_uri(pages().window("call-control").webview(), url.c_str());
+    pages().window("call-control").load(url);
   }
   return pages().loaded("call-control", url);
 }
@@ -579,7 +588,8 @@ TEST(PackagedClient, LoadsAtTheLocalOriginUnderTheContentSecurityPolicy) {
             "EvalError");
 }
 
-// The client's own fetch module, as the build packed it.
+// The client's own fetch module, as the build packed it. (Imported by full address: a script the
+// host evaluates has no base address to resolve a path against.)
 std::string packaged_module(std::string_view prefix) {
   for (const assets::AssetFile& file : assets::packaged_assets().files) {
     if (file.path.starts_with(prefix) && file.path.ends_with(".js")) return std::string(file.path);
@@ -592,7 +602,7 @@ TEST(PackagedClient, FetchesFromTheApiOriginWithItsOwnFetchModule) {
   const std::string module = packaged_module("/assets/http-");
   const Json answer = pages().value(
       "call-control",
-      "const { hostFetch } = await import('" + module +
+      "const { hostFetch } = await import(location.origin + '" + module +
           "');"
           "const response = await hostFetch('" +
           host->api->origin() +
@@ -617,7 +627,7 @@ TEST(PackagedClient, EndsTheBodyWithRequestCancelledWhenTheReadIsAborted) {
   const std::size_t before = host->host->fetch_bridge->open_requests();
   const Json answer = pages().value(
       "call-control",
-      "const { hostFetch } = await import('" + module +
+      "const { hostFetch } = await import(location.origin + '" + module +
           "');"
           "const controller = new AbortController();"
           "const response = await hostFetch('" +
@@ -637,7 +647,7 @@ TEST(PackagedClient, KeepsFetchingAfterHundredsOfRefusedResponsesLeftUnread) {
   const std::string module = packaged_module("/assets/http-");
   for (int batch = 0; batch < 4; ++batch) {  // 400 in all, in batches that each finish in time
     ASSERT_EQ(pages().value("call-control",
-                            "const { hostFetch } = await import('" + module +
+                            "const { hostFetch } = await import(location.origin + '" + module +
                                 "');"
                                 "for (let i = 0; i < 100; i += 1) {"
                                 "  const refused = await hostFetch('" +
@@ -650,7 +660,7 @@ TEST(PackagedClient, KeepsFetchingAfterHundredsOfRefusedResponsesLeftUnread) {
   }
   const Json answer = pages().value(
       "call-control",
-      "const { hostFetch } = await import('" + module +
+      "const { hostFetch } = await import(location.origin + '" + module +
           "');"
           "try { const response = await hostFetch('" +
           host->api->origin() +
@@ -661,9 +671,9 @@ TEST(PackagedClient, KeepsFetchingAfterHundredsOfRefusedResponsesLeftUnread) {
 }
 
 TEST(PackagedClient, PaintsItsPlaceholderWhileTheClientScriptIsStillOnItsWay) {
-  // WebKit holds a page's first paint until its scripts have run unless the page already shows
-  // enough (an image or a few hundred characters): the placeholder must, or the window stays
-  // blank while the client starts.
+  // An engine may hold a page's first paint until its scripts have run unless the page already
+  // shows enough (WebKit waits for an image or a few hundred characters): the placeholder must,
+  // or the window stays blank while the client starts.
   ASSERT_TRUE(open_window("held-client", host->app->origin() + "/held-client", {460, 760}));
   EXPECT_TRUE(pump_until([] {
     return pages().holds("held-client",

@@ -2,8 +2,8 @@
 // reports when the main window's page first painted something. It prints
 //   first-paint <milliseconds since the Unix epoch>
 // once, and keeps running until it is ended, so that its memory can be measured.
-#include <glib.h>
-
+#include <QCoreApplication>
+#include <QTimer>
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -11,12 +11,12 @@
 
 #include "app/build_settings.h"
 #include "app/linux_platform.h"
-#include "runtime/gtk/gtk_runtime.h"
+#include "runtime/qt/qt_runtime.h"
 #include "tray/call_features.h"
 
 int main() {
   using namespace orvane;
-  runtime::gtk::GtkRuntime host;
+  runtime::qt::QtRuntime host;
   bool reported = false;
   const std::function<void()> poll = [&host, &reported] {
     host.evaluate("main",
@@ -34,13 +34,9 @@ int main() {
   platform.register_commands = [&calls](runtime::Runtime&) { calls.register_commands(); };
   platform.setup = [&calls, &poll](runtime::AppHandle& /*app*/) -> Result<void> {
     if (auto tray = calls.create_tray(); !tray) return tray;
-    g_timeout_add(
-        20,
-        [](gpointer data) -> gboolean {
-          (*static_cast<const std::function<void()>*>(data))();
-          return G_SOURCE_CONTINUE;
-        },
-        const_cast<std::function<void()>*>(&poll));  // NOLINT: GLib's user data is untyped
+    auto* timer = new QTimer(QCoreApplication::instance());  // ends with the application
+    QObject::connect(timer, &QTimer::timeout, poll);
+    timer->start(20);
     return success();
   };
   return app::run_host(settings, platform);

@@ -13,7 +13,7 @@
 
 #include "app/linux_platform.h"
 #include "app/startup.h"
-#include "runtime/gtk/gtk_runtime.h"
+#include "runtime/qt/qt_runtime.h"
 #include "support/event_loop.h"
 #include "support/loopback_server.h"
 
@@ -32,15 +32,15 @@ using orvane::testing::pump_until;
 constexpr const char* kFloodPage = R"(<!doctype html><html><body><script>
 const forged = '{"token":"forged","cmd":"event_emit","args":{"event":"x","payload":"' +
   'x'.repeat(27 * 1024 * 1024) + '"}}';
-const handlers = window.webkit && window.webkit.messageHandlers;
-const channel = handlers && handlers.orvane;
+const channel = window.qt && window.qt.webChannelTransport;
 let tried = 0;
 let answered = 0;
 async function flood() {
   for (;;) {
     tried += 1;
     if (channel) {
-      try { await channel.postMessage(forged); answered += 1; } catch (e) {}
+      try { channel.send(forged); answered += 1; } catch (e) {}
+      await new Promise((r) => setTimeout(r, 0));
     } else {
       document.dispatchEvent(new CustomEvent('orvane-ipc-call', { detail: '1\n' + forged, cancelable: true }));
       await new Promise((r) => setTimeout(r, 0));
@@ -86,7 +86,7 @@ int main() {
   });
   LoopbackServer api([](const HttpExchange&) { return HttpReply{404, "Not Found", {}, {"{}"}}; });
 
-  runtime::gtk::GtkRuntime host;
+  runtime::qt::QtRuntime host;
   app::Platform platform = app::linux_platform(host);
   auto prepared = app::prepare_host({app_server.origin(), api.origin(), "voice.test"}, platform);
   if (!prepared) return give_up(prepared.error().message);

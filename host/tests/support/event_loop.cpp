@@ -1,7 +1,7 @@
 #include "support/event_loop.h"
 
-#include <glib.h>
-
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <thread>
 
 namespace orvane::testing {
@@ -10,8 +10,10 @@ bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds wai
   const auto deadline = std::chrono::steady_clock::now() + wait;
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
-    if (g_main_context_iteration(nullptr, FALSE) == FALSE)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    const bool busy = dispatcher != nullptr && dispatcher->processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!busy) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
 }

@@ -1,4 +1,4 @@
-// Runs the GTK event loop from a window test or a probe until something holds.
+// Runs the Qt event loop from a window test or a probe until something holds.
 #pragma once
 
 #include <chrono>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <iostream>
 
 #include "app/linux_platform.h"
@@ -10,7 +11,7 @@ namespace orvane::testing {
 namespace {
 
 struct Pending {
-  runtime::gtk::GtkRuntime& runtime;
+  runtime::qt::QtRuntime& runtime;
   int unended_status = 0;
   int tests = 1;
 };
@@ -23,14 +24,10 @@ int HostUnderTest::run_tests(const app::BuildSettings& settings, int unended_sta
   platform.register_commands = [this](runtime::Runtime&) { calls.register_commands(); };
   platform.setup = [this, &pending](runtime::AppHandle&) -> Result<void> {
     if (auto made = calls.create_tray(); !made) return made;
-    g_idle_add(
-        [](gpointer data) -> gboolean {
-          auto& run = *static_cast<Pending*>(data);
-          run.tests = RUN_ALL_TESTS();
-          if (!run.runtime.exit_requested()) run.runtime.exit(run.unended_status);
-          return G_SOURCE_REMOVE;
-        },
-        &pending);
+    QTimer::singleShot(0, [&pending] {
+      pending.tests = RUN_ALL_TESTS();
+      if (!pending.runtime.exit_requested()) pending.runtime.exit(pending.unended_status);
+    });
     return success();
   };
   const int status = app::run_host(settings, platform);

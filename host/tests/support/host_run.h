@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/configuration.h"
-#include "runtime/gtk/gtk_runtime.h"
+#include "runtime/qt/qt_runtime.h"
 #include "support/page_driver.h"
 #include "tray/call_features.h"
 
@@ -20,7 +20,7 @@ struct HostUnderTest {
   // run ended with a status other than 0.
   int run_tests(const app::BuildSettings& settings, int unended_status);
 
-  runtime::gtk::GtkRuntime runtime;
+  runtime::qt::QtRuntime runtime;
   tray::CallFeatures calls;
   PageDriver pages{runtime};
 };

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <optional>
 #include <thread>
 
 namespace orvane::testing {
 
 Result<runtime::Json> PageDriver::eval(std::string_view label, const std::string& body,
-                                       const std::string& world) {
+                                       std::uint32_t world) {
   std::optional<Result<runtime::Json>> answer;
   runtime_.evaluate(
       label, body, [&](Result<runtime::Json> result) { answer.emplace(std::move(result)); },
@@ -18,7 +19,7 @@ Result<runtime::Json> PageDriver::eval(std::string_view label, const std::string
 }
 
 runtime::Json PageDriver::value(std::string_view label, const std::string& body,
-                                const std::string& world) {
+                                std::uint32_t world) {
   auto answer = eval(label, body, world);
   EXPECT_TRUE(answer.ok()) << answer.error().message;
   return answer ? *answer : runtime::Json("(failed)");
@@ -58,17 +59,23 @@ void PageDriver::press(std::string_view label, const std::string& name) {
       << "nothing to press named " << name;
 }
 
-runtime::gtk::GtkWebWindow& PageDriver::window(std::string_view label) {
-  return *static_cast<runtime::gtk::GtkWebWindow*>(
-      runtime_.find_window(label));  // NOLINT: the GTK runtime's own
+runtime::qt::QtWebWindow& PageDriver::window(std::string_view label) {
+  return *static_cast<runtime::qt::QtWebWindow*>(
+      runtime_.find_window(label));  // NOLINT: the Qt runtime's own
 }
 
 bool PageDriver::loaded(std::string_view label, const std::string& url) {
-  return pump_until([&] {
-    WebKitWebView* view = window(label).webview();
-    const gchar* uri = webkit_web_view_get_uri(view);
-    return uri != nullptr && url == uri && webkit_web_view_is_loading(view) == FALSE;
+  const bool shown = pump_until([&] {
+    runtime::qt::QtWebWindow& shown = window(label);
+    // Qt may leave a load it superseded unfinished: the document's own state decides then.
+    return shown.state().value().url == url &&
+           (!shown.loading() || holds(label, "return document.readyState === 'complete';"));
   });
+  if (!shown) {
+    std::cerr << "window " << label << " shows " << window(label).state().value().url
+              << (window(label).loading() ? ", still loading" : "") << ", not " << url << "\n";
+  }
+  return shown;
 }
 
 }  // namespace orvane::testing

@@ -1,29 +1,30 @@
-// Drives the pages of real windows from a window test: runs the GTK event loop until something
+// Drives the pages of real windows from a window test: runs the Qt event loop until something
 // holds, and evaluates script in a window's page.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "common/result.h"
-#include "runtime/gtk/gtk_runtime.h"
+#include "runtime/qt/qt_runtime.h"
 #include "support/event_loop.h"
 
 namespace orvane::testing {
 
 class PageDriver {
  public:
-  explicit PageDriver(runtime::gtk::GtkRuntime& runtime) : runtime_(runtime) {}
+  explicit PageDriver(runtime::qt::QtRuntime& runtime) : runtime_(runtime) {}
 
   // The body of an async function, run in the page of a window (in the page's own script world,
   // or the named one); its value as JSON.
   Result<runtime::Json> eval(std::string_view label, const std::string& body,
-                             const std::string& world = {});
+                             std::uint32_t world = 0);
   // The same, failing the current test when the script fails.
   runtime::Json value(std::string_view label, const std::string& body,
-                      const std::string& world = {});
+                      std::uint32_t world = 0);
   // For waiting: whether the body answers true (a failing script answers no).
   bool holds(std::string_view label, const std::string& body);
   // Whether the page's text contains `text`.
@@ -35,10 +36,10 @@ class PageDriver {
   void press(std::string_view label, const std::string& name);
   // Waits until the window shows `url`, fully loaded.
   bool loaded(std::string_view label, const std::string& url);
-  [[nodiscard]] runtime::gtk::GtkWebWindow& window(std::string_view label);
+  [[nodiscard]] runtime::qt::QtWebWindow& window(std::string_view label);
 
  private:
-  runtime::gtk::GtkRuntime& runtime_;
+  runtime::qt::QtRuntime& runtime_;
 };
 
 }  // namespace orvane::testing

@@ -1,28 +1,32 @@
 #include "support/x11_window.h"
 
+// Qt's headers first: Xlib's macros (Bool, Status, ...) would break them.
+#include <QWidget>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <gdk/gdkx.h>
 
 namespace orvane::testing {
 namespace {
 
+// A connection of the test's own, as any other client of the X server would look.
 Display* display() {
-  return GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  static Display* const connection = XOpenDisplay(nullptr);
+  return connection;
 }
 
-// 0 while GTK has not realised the window: then the X server has never heard of it.
-::Window xid(GtkWindow* window) {
-  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
-  return native != nullptr ? GDK_WINDOW_XID(native) : 0;
+// 0 while Qt has not created the native window: then the X server has never heard of it.
+::Window xid(QWidget* window) {
+  if (window == nullptr || !window->testAttribute(Qt::WA_WState_Created)) return 0;
+  return static_cast<::Window>(window->winId());
 }
 
 }  // namespace
 
-bool x11_urgent(GtkWindow* window) {
+bool x11_urgent(QWidget* window) {
   const ::Window id = xid(window);
-  if (id == 0) return false;
-  gdk_display_sync(gdk_display_get_default());
+  if (id == 0 || display() == nullptr) return false;
+  XSync(display(), False);
   XWMHints* hints = XGetWMHints(display(), id);
   if (hints == nullptr) return false;
   const bool urgent = (hints->flags & XUrgencyHint) != 0;
@@ -30,14 +34,14 @@ bool x11_urgent(GtkWindow* window) {
   return urgent;
 }
 
-bool x11_focused(GtkWindow* window) {
+bool x11_focused(QWidget* window) {
   const ::Window id = xid(window);
-  if (id == 0) return false;
-  gdk_display_sync(gdk_display_get_default());
+  if (id == 0 || display() == nullptr) return false;
+  XSync(display(), False);
   ::Window focus = 0;
   int revert = 0;
   XGetInputFocus(display(), &focus, &revert);
-  // GDK may put the focus on a child of the toplevel made for the purpose: walk up to the root.
+  // The focus may sit on a child of the toplevel: walk up to the root.
   while (focus != 0 && focus != PointerRoot) {
     if (focus == id) return true;
     ::Window root = 0;
@@ -52,10 +56,10 @@ bool x11_focused(GtkWindow* window) {
   return false;
 }
 
-long x11_centre_colour(GtkWindow* window) {
+long x11_centre_colour(QWidget* window) {
   const ::Window id = xid(window);
-  if (id == 0) return -1;
-  gdk_display_sync(gdk_display_get_default());
+  if (id == 0 || display() == nullptr) return -1;
+  XSync(display(), False);
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display(), id, &attributes) == 0 || attributes.map_state != IsViewable)
     return -1;
