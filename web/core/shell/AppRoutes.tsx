@@ -1,6 +1,8 @@
-import { Suspense, useEffect } from 'react'
+import { Fragment, Suspense, useEffect } from 'react'
 import { Navigate, Outlet, Route, Routes, useLocation, useSearchParams } from 'react-router'
 import { ContactsScreen } from '../../account/ContactsScreen'
+import { PhoneLinkRoute } from '../links/PhoneLinkRoute'
+import { usePhoneLinks } from '../links/usePhoneLinks'
 import { ChunkBoundary } from './ChunkBoundary'
 import { useSession } from './context'
 import { Frame } from './Frame'
@@ -57,12 +59,16 @@ function Guarded() {
 
 function SignedIn() {
   usePreloadedScreens()
+  const links = usePhoneLinks()
   const { pathname } = useLocation()
   return (
     <Frame>
       <ChunkBoundary resetKey={pathname}>
         <Suspense fallback={null}>
-          <Outlet />
+          {/* A phone link opens its screen afresh, so the screen reads the drafts the link filled in. */}
+          <Fragment key={links}>
+            <Outlet />
+          </Fragment>
         </Suspense>
       </ChunkBoundary>
     </Frame>
@@ -80,6 +86,7 @@ export function AppRoutes() {
       <Route path="/" element={<Start />} />
       <Route path="/register" element={<Register />} />
       <Route path="/preview" element={<PreviewEntryScreen />} />
+      <Route path="/link" element={<PhoneLinkRoute />} />
       <Route element={<Guarded />}>
         <Route path="/number" element={<Navigate to={{ pathname: '/settings', hash: '#number' }} replace />} />
         <Route path="/messages" element={<Messages.Screen />} />
