@@ -4,7 +4,9 @@ import { isInsideHost } from '../core/host/detect'
 import { autostartEnabled, setAutostart } from '../core/links/hostLinks'
 
 function messageOf(error: unknown, fallback: string): string {
-  if (error instanceof Error && error.message) return error.message
+  // DOMException is not an Error everywhere; its message is what counts.
+  const message = (error as { message?: unknown } | null)?.message
+  if (typeof message === 'string' && message) return message
   return typeof error === 'string' && error ? error : fallback
 }
 

@@ -40,6 +40,8 @@ export function linkNumber(written: string): string | null {
   }
   const canonical = normalizePhoneNumber(text)
   if (!/^\+[1-9]\d{6,14}$/.test(canonical)) return null
+  // A global number keeps the digits it was written with; the helpers would add a "+1" to ten of them.
+  if (text.startsWith('+') && canonical !== `+${digits}`) return null
   // A North American number is "+1" and ten digits; the helpers let other lengths through.
   if (canonical.startsWith('+1') && canonical.length !== 12) return null
   return canonical
