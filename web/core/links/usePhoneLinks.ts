@@ -1,14 +1,16 @@
-import { useEffect, useRef, useState } from 'react'
+import { useContext, useEffect, useRef, useState } from 'react'
 import { useNavigate } from 'react-router'
 import { useQueryClient, type QueryClient } from '@tanstack/react-query'
 import { conversationsQuery } from '../../messages/messagesQueries'
 import { useService, type ServiceClient } from '../service'
-import { useNotify } from '../shell/context'
+import { NotifyContext, type Notify } from '../shell/context'
 import { mineQueryOptions } from '../shell/mineQuery'
 import { desktopLinkSource, type HostLinkSource } from './hostLinks'
 import { prepareLink } from './openLink'
 import { takePendingLink } from './pendingLink'
 import { hostLink, type LinkReading, type PhoneLink } from './phoneLink'
+
+const ignore = () => undefined
 
 export const LINK_FAILED_TITLE = 'Phone link not opened'
 
@@ -34,7 +36,8 @@ export function usePhoneLinks(source: HostLinkSource | null = desktopLinkSource(
   const service = useService()
   const queryClient = useQueryClient()
   const navigate = useNavigate()
-  const notify = useNotify()
+  // The app always has its toast host; a shell rendered without one only loses the messages.
+  const notify: Notify = useContext(NotifyContext) ?? ignore
   const [generation, setGeneration] = useState(0)
 
   const act = useRef<(reading: LinkReading) => Promise<void>>(async () => undefined)
