@@ -199,7 +199,10 @@ describe('phone links and start-up inside the desktop app', () => {
       window.__hostEmit('open-link', null)
     })
     await page.waitForURL((url) => url.pathname === '/dialer/%2B13125550199')
-    await page.getByRole('button', { name: 'Dial 5' }).click()
+    // The member edits the number; the same link again brings it back.
+    await page.getByRole('button', { name: 'Backspace number' }).focus()
+    await page.keyboard.press('Enter')
+    await page.waitForFunction(() => document.querySelector('[aria-label="Dialed number"]')?.textContent !== '(312) 555-0199')
     await page.evaluate(() => {
       window.__host.pending = { kind: 'tel', number: '+13125550199' }
       window.__hostEmit('open-link', null)
