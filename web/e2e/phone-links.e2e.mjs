@@ -1,4 +1,4 @@
-/* global document, navigator, sessionStorage, window -- used inside the page */
+/* global document, window -- used inside the page */
 import { after, before, beforeEach, describe, it } from 'node:test'
 import assert from 'node:assert/strict'
 import { PASSWORD, collectPageErrors, fake, launchBrowser, newContext, openPreviewSession, shownToast, signIn, targets } from './fixtures.mjs'
