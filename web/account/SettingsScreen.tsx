@@ -7,6 +7,7 @@ import { useNotify, useSession, useShell } from '../core/shell/context'
 import { AboutDialog } from './AboutDialog'
 import { CallSettingsCard } from './CallSettingsCard'
 import { DESKTOP_INSTALLER_URL } from './aboutLinks'
+import { LinksSettingsCard } from './LinksSettingsCard'
 import { NumberSection } from './NumberSection'
 import { Kicker } from './ui'
 
@@ -85,6 +86,8 @@ export function SettingsScreen() {
         </a>
         <p className="mt-3 text-xs text-orv-gray">Windows alpha. Optional; sign in with the same Orvane account after installation.</p>
       </section>
+
+      <LinksSettingsCard className={card} />
 
       {isPreview && (
         <section aria-label="Preview controls" className={card}>

@@ -167,6 +167,10 @@ export async function assertEveryScreenAccessible(browser, viewport) {
   await page.goto(`${targets.preview}/no-such-page`)
   await page.getByRole('heading', { name: 'Not found' }).waitFor()
   await assertAccessible(page, 'not-found page')
+
+  await page.goto(at(`/link?uri=${encodeURIComponent('javascript:alert(1)')}`))
+  await page.getByRole('heading', { name: 'Phone link not opened' }).waitFor()
+  await assertAccessible(page, 'refused phone link')
   assert.deepEqual(errors, [])
 
   const crashing = await context.newPage()

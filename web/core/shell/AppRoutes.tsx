@@ -1,6 +1,8 @@
-import { Suspense, useDeferredValue, useEffect } from 'react'
+import { Fragment, Suspense, useDeferredValue, useEffect } from 'react'
 import { Navigate, Route, Routes, useLocation, useOutlet, useSearchParams } from 'react-router'
 import { ContactsScreen } from '../../account/ContactsScreen'
+import { PhoneLinkRoute } from '../links/PhoneLinkRoute'
+import { usePhoneLinks } from '../links/usePhoneLinks'
 import { ChunkBoundary } from './ChunkBoundary'
 import { useSession } from './context'
 import { Frame } from './Frame'
@@ -68,6 +70,7 @@ function lazyScreenAt(pathname: string) {
 
 function SignedIn() {
   usePreloadedScreens()
+  const links = usePhoneLinks()
   const { pathname } = useLocation()
   // Navigations render at once (the router's own transitions are off). A screen whose code is
   // still loading renders in the background instead: the screen on show stays until the next
@@ -78,7 +81,10 @@ function SignedIn() {
   return (
     <Frame>
       <ChunkBoundary resetKey={pathname}>
-        <Suspense fallback={<ScreenPlaceholder />}>{screen}</Suspense>
+        <Suspense fallback={<ScreenPlaceholder />}>
+          {/* A phone link opens its screen afresh, so the screen reads the drafts the link filled in. */}
+          <Fragment key={links}>{screen}</Fragment>
+        </Suspense>
       </ChunkBoundary>
     </Frame>
   )
@@ -95,6 +101,7 @@ export function AppRoutes() {
       <Route path="/" element={<Start />} />
       <Route path="/register" element={<Register />} />
       <Route path="/preview" element={<PreviewEntryScreen />} />
+      <Route path="/link" element={<PhoneLinkRoute />} />
       <Route element={<Guarded />}>
         <Route path="/number" element={<Navigate to={{ pathname: '/settings', hash: '#number' }} replace />} />
         <Route path="/messages" element={<Messages.Screen />} />
