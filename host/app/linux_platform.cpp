@@ -24,6 +24,7 @@ Platform linux_platform(runtime::Runtime& runtime) {
       .register_state = nullptr,
       .register_commands = nullptr,
       .setup = nullptr,
+      .start_hidden = false,
   };
 }
 

@@ -43,9 +43,11 @@ Result<std::unique_ptr<PreparedHost>> prepare_host(const BuildSettings& settings
 
   host->asset_server = std::make_unique<assets::AssetServer>(
       platform.assets, host->config.content_security_policy, platform.decompress);
+  runtime::WindowSettings main_window = host->config.main_window;
+  if (platform.start_hidden) main_window.visible = false;
   host->run_settings = runtime::RunSettings{
       .identifier = std::string(host->config.product->identifier),
-      .windows = {host->config.main_window},
+      .windows = {main_window},
       .permissions = host->config.permissions,
       .assets = host->asset_server.get(),
       .default_icon = host->config.product->icon,

@@ -37,6 +37,8 @@ struct Platform {
   std::function<void(runtime::Runtime&)> register_commands;
   // The set-up step (the tray), run once the application has started.
   runtime::SetupStep setup;
+  // Start in the tray without showing the main window (start at login).
+  bool start_hidden = false;
 };
 
 // What start-up built, kept alive while the application runs.

@@ -56,6 +56,27 @@ class StartupTest : public ::testing::Test {
   Result<void> setup_result_;
 };
 
+TEST_F(StartupTest, AStartAtLoginRunsTheMainWindowHiddenAndOtherwiseShown) {
+  for (const bool hidden : {true, false}) {
+    testing::FakeRuntime runtime;
+    Platform p = platform();
+    Platform started{.runtime = runtime,
+                     .run_on_stack = p.run_on_stack,
+                     .http_engine = p.http_engine,
+                     .assets = p.assets,
+                     .decompress = p.decompress,
+                     .errors = p.errors,
+                     .register_state = nullptr,
+                     .register_commands = nullptr,
+                     .setup = nullptr,
+                     .start_hidden = hidden};
+    EXPECT_EQ(run_host(settings_, started), 0);
+    ASSERT_TRUE(runtime.ran_with.has_value());
+    ASSERT_EQ(runtime.ran_with->windows.size(), 1U);
+    EXPECT_EQ(runtime.ran_with->windows[0].visible, !hidden);
+  }
+}
+
 TEST_F(StartupTest, RegistersInOrderAndRunsTheMainWindowOnTheAppOrigin) {
   Platform p = platform();
   EXPECT_EQ(run_host(settings_, p), 0);

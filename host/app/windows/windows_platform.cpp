@@ -17,6 +17,7 @@ Platform windows_platform(runtime::Runtime& runtime, WindowsPlatformParts parts)
       .register_state = nullptr,
       .register_commands = nullptr,
       .setup = nullptr,
+      .start_hidden = false,
   };
 }
 

@@ -1,5 +1,8 @@
 #include "runtime/qt/qt_runtime.h"
 
+#include <QPainter>
+#include <QPixmap>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QCloseEvent>
@@ -600,12 +603,38 @@ Result<void> QtRuntime::create_tray(const TraySettings& settings, TrayMenuHandle
   const QString icon_name =
       text(settings.icon_name.empty() ? std::string("call-start") : settings.icon_name);
   QIcon icon = QIcon::fromTheme(icon_name, QApplication::windowIcon());
+  tray_icon_ = std::make_unique<QIcon>(icon);
   tray_ = std::make_unique<QSystemTrayIcon>(icon);
   tray_->setToolTip(QApplication::applicationName());
   tray_->setContextMenu(menu_.get());
   tray_->show();
   tray_handler_ = std::move(on_menu);
   return success();
+}
+
+void QtRuntime::show_unread(const std::string& title, const std::string& tooltip, bool dot) {
+  if (auto it = windows_.find(main_label()); it != windows_.end())
+    it->second->native()->setWindowTitle(text(title));
+  if (!tray_) return;
+  tray_->setToolTip(text(tooltip));
+  if (!dot || !tray_icon_) {
+    if (tray_icon_) tray_->setIcon(*tray_icon_);
+    return;
+  }
+  constexpr int kSize = 64;
+  QPixmap marked = tray_icon_->pixmap(kSize, kSize);
+  if (marked.isNull()) {
+    marked = QPixmap(kSize, kSize);
+    marked.fill(Qt::transparent);
+  }
+  QPainter painter(&marked);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0x22, 0xc5, 0x5e));  // the product's green
+  const int diameter = marked.width() * 3 / 8;
+  painter.drawEllipse(marked.width() - diameter, 0, diameter, diameter);
+  painter.end();
+  tray_->setIcon(QIcon(marked));
 }
 
 Result<void> QtRuntime::activate_tray_item(std::string_view item_id) {

@@ -15,6 +15,7 @@
 #include "runtime/webview_runtime.h"
 
 class QApplication;
+class QIcon;
 class QMenu;
 class QSystemTrayIcon;
 class QWebEngineProfile;
@@ -109,6 +110,9 @@ class QtRuntime final : public WebviewRuntime {
                 std::function<void(Result<Json>)> done, std::uint32_t world = 0);
   // Chooses a tray menu item as a click would.
   Result<void> activate_tray_item(std::string_view item_id);
+  // Shows what is unread where the desktop shows the program: the main window's title, the
+  // tray's tooltip, and a dot on the tray's icon while `dot` holds.
+  void show_unread(const std::string& title, const std::string& tooltip, bool dot);
   [[nodiscard]] bool exit_requested() const { return exit_status_.has_value(); }
   // The script world of the relay, the only one with the message channel, for the same tests.
   static std::uint32_t bridge_world();
@@ -150,6 +154,7 @@ class QtRuntime final : public WebviewRuntime {
 
   std::unique_ptr<QMenu> menu_;
   std::unique_ptr<QSystemTrayIcon> tray_;
+  std::unique_ptr<QIcon> tray_icon_;  // without the unread dot
   TrayMenuHandler tray_handler_;
 };
 
