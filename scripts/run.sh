@@ -12,7 +12,13 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     echo "run: $host is missing; build it with make host" >&2
     exit 1
   fi
-  exec "$host"
+  # Chromium's sandbox, which Qt WebEngine keeps on, cannot start for root: a developer running
+  # as root gets it off, with a word; members never run the program as root.
+  if [ "$(id -u)" -eq 0 ] && [ -z "${QTWEBENGINE_DISABLE_SANDBOX:-}" ]; then
+    echo "run: running as root, so the web engine's sandbox is off for this run" >&2
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+  fi
+  exec "$host" "$@"
 fi
 
 echo "run: no display (DISPLAY and WAYLAND_DISPLAY are both empty), so the desktop host cannot open its window."

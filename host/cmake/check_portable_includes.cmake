@@ -18,7 +18,7 @@ set(standard_headers
   cstddef cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype)
 set(library_headers nlohmann/json.hpp nlohmann/json_fwd.hpp)
 # Our own folders that hold platform code; the core includes nothing from them.
-set(platform_folder_pattern "(^|/)(posix|windows|gtk|curl|packer)/")
+set(platform_folder_pattern "(^|/)(posix|windows|gtk|qt|curl|winhttp|packer)/")
 
 if(NOT ROOT OR NOT SOURCES_FILE)
   message(FATAL_ERROR "usage: cmake -DROOT=<host folder> -DSOURCES_FILE=<list> -P ${CMAKE_CURRENT_LIST_FILE}")
