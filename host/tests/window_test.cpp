@@ -690,15 +690,19 @@ TEST(PackagedClient, PaintsItsPlaceholderWhileTheClientScriptIsStillOnItsWay) {
 }
 
 TEST(PackagedClient, ShowsTheClientForADeepLinkAndTheNotFoundPageForAnUnknownPath) {
-  ASSERT_TRUE(open_packaged("orvane://localhost/messages/12"));
+  ASSERT_TRUE(open_window("deep-link", "orvane://localhost/messages/12", {460, 760}));
+  ASSERT_TRUE(pages().loaded("deep-link", "orvane://localhost/messages/12"));
   const Json page = pages().value(
-      "call-control",
+      "deep-link",
       "return [document.title, !!document.querySelector('script[src*=\"/assets/app.js\"]')];");
   EXPECT_EQ(page[1], true);
-  EXPECT_TRUE(pump_until([] { return pages().holds("call-control", kClientRendered); }));
+  EXPECT_TRUE(pump_until([] { return pages().holds("deep-link", kClientRendered); }));
 
-  ASSERT_TRUE(open_packaged("orvane://localhost/no/such/place"));
-  EXPECT_EQ(pages().value("call-control", "return document.title;"), "Not found | Orvane");
+  ASSERT_TRUE(open_window("not-found", "orvane://localhost/no/such/place", {460, 760}));
+  ASSERT_TRUE(pages().loaded("not-found", "orvane://localhost/no/such/place"));
+  EXPECT_EQ(pages().value("not-found", "return document.title;"), "Not found | Orvane");
+  (void)host->runtime.find_window("deep-link")->hide();
+  (void)host->runtime.find_window("not-found")->hide();
 }
 
 }  // namespace

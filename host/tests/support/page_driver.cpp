@@ -3,19 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <thread>
 
 namespace orvane::testing {
 
 Result<runtime::Json> PageDriver::eval(std::string_view label, const std::string& body,
-                                       std::uint32_t world) {
-  std::optional<Result<runtime::Json>> answer;
+                                       std::uint32_t world, std::chrono::milliseconds wait) {
+  // Shared with the callback: an answer may still come after this call gave up waiting.
+  auto answer = std::make_shared<std::optional<Result<runtime::Json>>>();
   runtime_.evaluate(
-      label, body, [&](Result<runtime::Json> result) { answer.emplace(std::move(result)); },
+      label, body, [answer](Result<runtime::Json> result) { answer->emplace(std::move(result)); },
       world);
-  if (!pump_until([&] { return answer.has_value(); })) return fail("the page did not answer");
-  return std::move(*answer);
+  if (!pump_until([&] { return answer->has_value(); }, wait))
+    return fail("the page did not answer");
+  return std::move(**answer);
 }
 
 runtime::Json PageDriver::value(std::string_view label, const std::string& body,
@@ -26,7 +29,7 @@ runtime::Json PageDriver::value(std::string_view label, const std::string& body,
 }
 
 bool PageDriver::holds(std::string_view label, const std::string& body) {
-  auto answer = eval(label, body);
+  auto answer = eval(label, body, 0, std::chrono::seconds(3));
   return answer.ok() && *answer == true;
 }
 
