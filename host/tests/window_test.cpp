@@ -1,6 +1,8 @@
 // Window tests: the real Qt WebEngine backend, started the way the program starts, with
 // loopback servers as the app origin and the API origin. Run under
 // `dbus-run-session -- xvfb-run -a`.
+#include <QImage>
+#include <QSystemTrayIcon>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -235,6 +237,27 @@ TEST(MainWindow, OpensAt460By760WithTheTitleOrvaneOnTheAppOrigin) {
   EXPECT_EQ(pages().value("main", "return [window.innerWidth, window.innerHeight];"),
             Json::array({460, 760}));
   EXPECT_EQ(pages().value("main", "return typeof window.__ORVANE_IPC__;"), "object");
+}
+
+TEST(MainWindow, ShowsTheUnreadCountInItsTitleAndOnTheTray) {
+  QWidget* main = pages().window("main").native();
+  host->runtime.show_unread("(3) Orvane", "Orvane: 3 unread", true);
+  EXPECT_TRUE(pump_until([main] { return testing::x11_title(main) == "(3) Orvane"; }))
+      << testing::x11_title(main);
+  if (host->runtime.tray() == nullptr) {
+    runtime::TraySettings tray;
+    tray.id = "orvane-tray";
+    ASSERT_TRUE(host->runtime.create_tray(tray, nullptr).ok());
+    host->runtime.show_unread("(3) Orvane", "Orvane: 3 unread", true);
+  }
+  EXPECT_EQ(host->runtime.tray()->toolTip().toStdString(), "Orvane: 3 unread");
+  const QImage marked = host->runtime.tray()->icon().pixmap(64, 64).toImage();
+
+  host->runtime.show_unread("Orvane", "Orvane", false);
+  EXPECT_TRUE(pump_until([main] { return testing::x11_title(main) == "Orvane"; }));
+  EXPECT_EQ(host->runtime.tray()->toolTip().toStdString(), "Orvane");
+  // The dot is the only difference between the two icons.
+  EXPECT_NE(host->runtime.tray()->icon().pixmap(64, 64).toImage(), marked);
 }
 
 TEST(MainWindow, CannotBeMadeSmallerThan360By560) {

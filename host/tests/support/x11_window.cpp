@@ -34,6 +34,26 @@ bool x11_urgent(QWidget* window) {
   return urgent;
 }
 
+std::string x11_title(QWidget* window) {
+  const ::Window id = xid(window);
+  if (id == 0 || display() == nullptr) return "";
+  XSync(display(), False);
+  const Atom name = XInternAtom(display(), "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display(), "UTF8_STRING", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display(), id, name, 0, 1024, False, utf8, &type, &format, &count, &after,
+                         &data) != Success ||
+      data == nullptr)
+    return "";
+  std::string title(reinterpret_cast<const char*>(data), count);
+  XFree(data);
+  return title;
+}
+
 bool x11_focused(QWidget* window) {
   const ::Window id = xid(window);
   if (id == 0 || display() == nullptr) return false;

@@ -2,6 +2,8 @@
 // was asked, not what reached the window system.
 #pragma once
 
+#include <string>
+
 class QWidget;
 
 namespace orvane::testing {
@@ -10,6 +12,8 @@ namespace orvane::testing {
 bool x11_urgent(QWidget* window);
 // Whether the X input focus is on the window (or inside it).
 bool x11_focused(QWidget* window);
+// The window's title as the X server holds it (_NET_WM_NAME, UTF-8); empty when it has none.
+std::string x11_title(QWidget* window);
 // The colour the X server shows at the centre of the window, as 0xRRGGBB; -1 when it has none.
 long x11_centre_colour(QWidget* window);
 
