@@ -27,7 +27,7 @@ describe('phone links opened in a browser', () => {
     assert.equal(await dialed(page).textContent(), '(312) 555-0199')
     await page.getByRole('button', { name: 'Enable calling' }).waitFor()
     assert.deepEqual(await changes(), [])
-    assert.ok(!(await fake.requests()).some((request) => request.path.startsWith('/api/voice')), 'no voice request')
+    assert.ok(!(await fake.requests()).some((request) => /^\/api\/voice(\/|\?|$)/.test(request.path)), 'no voice request')
     assert.deepEqual(errors, [])
     await context.close()
   })

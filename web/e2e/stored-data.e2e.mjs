@@ -36,14 +36,18 @@ describe('corrupt stored preview data', () => {
     await page.getByRole('navigation', { name: 'Primary' }).waitFor()
     assert.equal(await page.getByText('No id').count(), 0)
     for (const [name, route] of [['Messages', '/messages'], ['Contacts', '/contacts']]) {
-      await page.getByRole('link', { name, exact: true }).click()
+      await page.getByRole('link', { name: new RegExp(`^${name}(, \\d+ unread)?$`) }).click()
       await page.waitForURL((url) => url.pathname === route)
       await page.getByRole('navigation', { name: 'Primary' }).waitFor()
     }
     assert.equal(await page.getByRole('heading', { name: 'Orvane crashed' }).count(), 0)
 
     const kept = await page.evaluate((key) => JSON.parse(localStorage.getItem(key)), STATE_KEY)
-    assert.equal(kept.contacts.some((contact) => contact.name === null || contact.id === undefined || contact.id === 999), false)
+    // A contact without an id cannot be acted on and is dropped; one whose name is unreadable can
+    // still be shown and called by its number, so it stays with a plain name.
+    assert.equal(kept.contacts.some((contact) => contact.id === undefined), false)
+    assert.equal(kept.contacts.some((contact) => typeof contact.name !== 'string'), false)
+    assert.equal(kept.contacts.some((contact) => contact.id === 999 && contact.phone_number === '+13125550191'), true)
     assert.equal(kept.messages.some((message) => message.body === null), false)
     assert.deepEqual(errors, [])
     await page.context().close()

@@ -76,7 +76,7 @@ export function MessagesScreen() {
 
       {available ? (
         <div className="orv-card orv-messages-workspace flex min-h-0 flex-1 overflow-hidden md:grid md:grid-cols-[20rem_minmax(0,1fr)] md:grid-rows-[minmax(0,1fr)]">
-          <div className={`min-h-0 flex-col md:flex md:border-r md:border-orv-line ${selected ? 'hidden' : 'flex flex-1'}`}>
+          <div className={`min-h-0 min-w-0 flex-col md:flex md:border-r md:border-orv-line ${selected ? 'hidden' : 'flex flex-1'}`}>
             <SearchField label="Search conversations" value={query} onChange={setQuery} className="m-3 mb-1 shrink-0" />
             <ConversationList
               conversations={found}

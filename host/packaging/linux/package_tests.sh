@@ -183,8 +183,9 @@ check_install() {
   mkdir -p "$scratch/home"
   # In a process group of its own, waited for in the background: a signal reaches the traps
   # above at once, and they end the whole session.
+  # The check runs as root, for which Chromium's sandbox cannot start: switched off here only.
   HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/data" XDG_CACHE_HOME="$scratch/home/cache" \
-    XDG_CONFIG_HOME="$scratch/home/config" NO_AT_BRIDGE=1 \
+    XDG_CONFIG_HOME="$scratch/home/config" NO_AT_BRIDGE=1 QTWEBENGINE_DISABLE_SANDBOX=1 \
     setsid -w dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" \
     bash "$0" start-and-watch "$command" "$(entry_value "$installed_entry" StartupWMClass)" \
     "$(entry_value "$installed_entry" Name)" "$page_colour" &

@@ -8,8 +8,14 @@ let leaving: Promise<unknown> = Promise.resolve()
 // The watch over the sockets of the SDK's current session (the SDK reuses a session it still holds).
 let sessionWatch: RelaySocketWatch | null = null
 
-/** How long a disconnect may wait for the relay at each step before the session is ended from outside. */
+/** How long a disconnect may wait for the relay before its unanswered requests are given up. */
 export const DISCONNECT_STEP_MS = 1_000
+/**
+ * How long the SDK then has to finish its disconnect before the socket is closed from outside.
+ * Longer than the first step: a session closed from outside leaves the SDK holding its client,
+ * so calling cannot be enabled again in this page, and a busy machine needs more than a second.
+ */
+export const DISCONNECT_FINISH_MS = 2_500
 
 function finishes(work: Promise<unknown>, ms: number): Promise<boolean> {
   let timer: ReturnType<typeof setTimeout> | undefined
@@ -25,7 +31,7 @@ async function endSession(done: Promise<unknown>, watch: RelaySocketWatch | null
   const settled = done.catch(() => undefined)
   if (await finishes(settled, DISCONNECT_STEP_MS)) return
   watch?.abandonUnanswered()
-  if (await finishes(settled, DISCONNECT_STEP_MS)) return
+  if (await finishes(settled, DISCONNECT_FINISH_MS)) return
   watch?.close()
 }
 
