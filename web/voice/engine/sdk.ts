@@ -63,7 +63,11 @@ export interface SdkClient {
    */
   online(params: { incomingCallHandlers: { websocket: (notification: IncomingCallNotification) => void } }): Promise<unknown>
   offline(): Promise<unknown>
-  disconnect(): Promise<unknown>
+  /**
+   * Ends the session. `retry`: a failed registration the member may try again in this page, so
+   * the session is never closed from outside (that would leave the SDK holding a dead client).
+   */
+  disconnect(options?: { retry?: boolean }): Promise<unknown>
   dial(params: DialParams): Promise<SdkCall>
 }
 

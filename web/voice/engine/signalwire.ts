@@ -27,12 +27,12 @@ function finishes(work: Promise<unknown>, ms: number): Promise<boolean> {
  * Ends the session within a bounded time: the SDK's own disconnect; failing that, the requests
  * the relay left unanswered are given up, so the SDK can finish it; failing that, the socket is closed.
  */
-async function endSession(done: Promise<unknown>, watch: RelaySocketWatch | null): Promise<void> {
+async function endSession(done: Promise<unknown>, watch: RelaySocketWatch | null, mayClose: boolean): Promise<void> {
   const settled = done.catch(() => undefined)
   if (await finishes(settled, DISCONNECT_STEP_MS)) return
   watch?.abandonUnanswered()
   if (await finishes(settled, DISCONNECT_FINISH_MS)) return
-  watch?.close()
+  if (mayClose) watch?.close()
 }
 
 // The provider's SDK is a separate chunk: nothing of it loads before calling is likely (the
@@ -60,8 +60,8 @@ export const loadSignalWireSdk: LoadVoiceSdk = async () => {
         online: (params) => client.online(params),
         offline: () => client.offline(),
         dial: (params) => client.dial(params),
-        disconnect: () => {
-          const ended = endSession(Promise.resolve().then(() => client.disconnect()), ownWatch)
+        disconnect: (options) => {
+          const ended = endSession(Promise.resolve().then(() => client.disconnect()), ownWatch, !options?.retry)
           leaving = ended
           return ended
         },

@@ -183,7 +183,7 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
     } catch (error) {
       // Nothing of a failed attempt survives but its message.
       const failedClient = client
-      if (failedClient) ignoreFailure(() => failedClient.disconnect())
+      if (failedClient) ignoreFailure(() => failedClient.disconnect({ retry: true }))
       stream?.getTracks().forEach((track) => track.stop())
       if (ended()) return false
       ctx.client = null
