@@ -83,9 +83,15 @@ describe('a page open across a release', () => {
   it('enables calling with the SDK it fetched when the dialer showed', async () => {
     const { page, errors } = state
     const sdk = page.waitForResponse((response) => /\/assets\/index\.esm-[^/]+\.js$/.test(response.url()) && response.ok())
+    // The other screens are preloaded once the dialer is up; let that finish before the release,
+    // since a preload that finds its file gone is a different case (the test below).
+    const screens = (await lazyChunks(state.root)).filter((name) => /^(\w+Screen|OperatorConsole)-/.test(name))
+    const preloaded = screens.map((name) => page.waitForResponse((response) => new URL(response.url()).pathname === `/assets/${name}`))
     await page.goto(`${state.server.url}/dialer`)
     await page.getByRole('button', { name: 'Enable calling' }).waitFor()
     await sdk
+    const urls = (await Promise.all(preloaded)).map((response) => response.url())
+    await page.evaluate((all) => Promise.all(all.map((url) => import(url))).then(() => undefined), urls)
 
     await releaseChangedClient(state.root)
     await enableCallingReachesTheRelay(page)
