@@ -259,6 +259,15 @@ QtWebWindow::QtWebWindow(QtRuntime& runtime, const WindowSettings& settings, Pag
   relay.setWorldId(kBridgeWorld);
   relay.setRunsOnSubFrames(false);
   page_object_->scripts().insert(relay);
+  if (label_ != runtime.main_label()) {
+    QWebEngineScript refused;
+    refused.setName("orvane-no-notifications");
+    refused.setSourceCode(DesktopNotifications::refused_in_page_script());
+    refused.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    refused.setWorldId(QWebEngineScript::MainWorld);
+    refused.setRunsOnSubFrames(true);
+    page_object_->scripts().insert(refused);
+  }
 
   // The client draws with CSS and canvas alone: WebGL and plugins would only cost memory.
   QWebEngineSettings* web = page_object_->settings();
@@ -472,7 +481,9 @@ Result<void> QtRuntime::start(const RunSettings& settings) {
   profile_->setSpellCheckEnabled(false);
   scheme_handler_ = std::make_unique<LocalSchemeHandler>(*this);
   profile_->installUrlSchemeHandler(kLocalScheme, scheme_handler_.get());
+  // The service shows the product's name, the main window's title.
   notifications_ = std::make_unique<DesktopNotifications>(
+      text(settings_.windows.empty() ? settings_.identifier : settings_.windows.front().title),
       text(settings_.identifier), [this] { show_main_window(); });
   profile_->setNotificationPresenter(
       [this](std::unique_ptr<QWebEngineNotification> notification) {
