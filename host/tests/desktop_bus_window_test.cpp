@@ -317,6 +317,25 @@ bool close_requested(const Json& id) {
   });
 }
 
+// The page closes a notification that is to replace one whose id the service has not yet
+// given: for the page neither is there any more, and the service shows neither.
+TEST(Notifications, OneClosedByThePageWhileWaitingToReplaceTakesBothDown) {
+  const std::size_t before = notes();
+  ASSERT_EQ(to_double("Hold", {true}).type(), QDBusMessage::ReplyMessage);
+  pages().value("main",
+                "__notify('Di Roe', 'Four', 'conversation-4');"
+                " __notify('Di Roe', 'Five', 'conversation-4'); return true;");
+  ASSERT_TRUE(notes_reach(before + 1));
+  pages().value("main", "window.__notes['Five'].close(); return true;");
+  pump(1000);
+  ASSERT_EQ(to_double("Hold", {false}).type(), QDBusMessage::ReplyMessage);
+  pump(1500);
+  const Json state = service();
+  ASSERT_EQ(state["notes"].size(), before + 1) << state.dump();
+  EXPECT_EQ(state["notes"][before]["body"], "Four");
+  EXPECT_TRUE(close_requested(state["notes"][before]["id"]));
+}
+
 TEST(Notifications, OneClosedByThePageIsTakenDown) {
   Json two;
   const Json state = service();

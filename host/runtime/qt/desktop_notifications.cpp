@@ -59,6 +59,14 @@ void DesktopNotifications::present(std::unique_ptr<QWebEngineNotification> notif
         // Its id is still on its way: this one follows once it is known, replacing it then.
         // One that waited here already is superseded without ever being shown.
         shown.next = std::move(notification);
+        QWebEngineNotification* waiting = shown.next.get();
+        QObject::connect(waiting, &QWebEngineNotification::closed, this, [this, key, waiting] {
+          // It had already replaced the one on its way, for the page: neither stays.
+          auto it = shown_.find(key);
+          if (it == shown_.end() || it->second.next.get() != waiting) return;
+          it->second.next.reset();
+          it->second.closed_by_page = true;
+        });
         return;
       }
       shown.notification = std::move(notification);
