@@ -16,6 +16,8 @@
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QSystemTrayIcon>
 #include <QWidget>
 #include <unistd.h>
 
@@ -38,6 +40,7 @@ using testing::HttpReply;
 using testing::LoopbackServer;
 using testing::pump_until;
 using testing::x11_focused;
+using testing::x11_viewable;
 
 HttpReply page(const HttpExchange& exchange) {
   return HttpReply{200,
@@ -162,7 +165,13 @@ void choose_in_menu(const QString& label) {
 
 TEST(Tray, RegistersItsItemWithTheDesktopsWatcher) {
   ASSERT_TRUE(pages().loaded("main", run->app.origin() + "/"));
-  const Json items = Json::parse(to_double("Items").arguments().value(0).toString().toStdString());
+  Json items;
+  // The program registers its item without waiting for the watcher's answer.
+  pump_until([&items] {
+    items = Json::parse(to_double("Items").arguments().value(0).toString().toStdString(),
+                        nullptr, false);
+    return items.is_array() && !items.empty();
+  });
   ASSERT_EQ(items.size(), 1U) << items.dump();
   run->tray_service = QString::fromStdString(items[0]["service"].get<std::string>());
 
@@ -222,6 +231,22 @@ TEST(Tray, ShowActiveCallChosenOnTheDesktopDoesNothingWithoutACall) {
   ASSERT_EQ(pages().value("main", "return 1;"), 1);
   EXPECT_EQ(run->host.runtime.find_window("call-control"), nullptr);
   EXPECT_TRUE(state_of("main").visible);
+}
+
+TEST(Tray, AClickOnTheIconOpensTheMenu) {
+  ASSERT_FALSE(run->tray_service.isEmpty());
+  QMenu* menu = run->host.runtime.tray()->contextMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_FALSE(x11_viewable(menu));
+  // What a StatusNotifierItem host sends for a left click on the icon.
+  QDBusMessage activate = QDBusMessage::createMethodCall(
+      run->tray_service, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate");
+  activate << 10 << 10;
+  const QDBusMessage reply = call(activate);
+  EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+  EXPECT_TRUE(pump_until([menu] { return x11_viewable(menu); }));
+  menu->hide();
+  EXPECT_TRUE(pump_until([menu] { return !x11_viewable(menu); }));
 }
 
 // --- Notifications ---------------------------------------------------------------------------

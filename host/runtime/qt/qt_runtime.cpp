@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
@@ -618,6 +619,12 @@ Result<void> QtRuntime::create_tray(const TraySettings& settings, TrayMenuHandle
   tray_ = std::make_unique<QSystemTrayIcon>(icon);
   tray_->setToolTip(QApplication::applicationName());
   tray_->setContextMenu(menu_.get());
+  // A left click opens the menu too: a tray exporting the icon as a StatusNotifierItem (or an
+  // XEmbed one) reports it as an activation, and the icon has nothing else to do on it.
+  QObject::connect(tray_.get(), &QSystemTrayIcon::activated, menu_.get(),
+                   [this](QSystemTrayIcon::ActivationReason reason) {
+                     if (reason == QSystemTrayIcon::Trigger) menu_->popup(QCursor::pos());
+                   });
   tray_->show();
   tray_handler_ = std::move(on_menu);
   return success();

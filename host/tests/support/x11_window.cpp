@@ -76,6 +76,15 @@ bool x11_focused(QWidget* window) {
   return false;
 }
 
+bool x11_viewable(QWidget* window) {
+  const ::Window id = xid(window);
+  if (id == 0 || display() == nullptr) return false;
+  XSync(display(), False);
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(display(), id, &attributes) != 0 &&
+         attributes.map_state == IsViewable;
+}
+
 long x11_centre_colour(QWidget* window) {
   const ::Window id = xid(window);
   if (id == 0 || display() == nullptr) return -1;

@@ -14,6 +14,8 @@ bool x11_urgent(QWidget* window);
 bool x11_focused(QWidget* window);
 // The window's title as the X server holds it (_NET_WM_NAME, UTF-8); empty when it has none.
 std::string x11_title(QWidget* window);
+// Whether the X server shows the window (mapped, with every ancestor mapped).
+bool x11_viewable(QWidget* window);
 // The colour the X server shows at the centre of the window, as 0xRRGGBB; -1 when it has none.
 long x11_centre_colour(QWidget* window);
 
