@@ -16,8 +16,7 @@ constexpr const char* kInterface = "org.freedesktop.Notifications";
 
 }  // namespace
 
-DesktopNotifications::DesktopNotifications(QString application,
-                                           std::function<void()> bring_forward)
+DesktopNotifications::DesktopNotifications(QString application, std::function<void()> bring_forward)
     : application_(std::move(application)), bring_forward_(std::move(bring_forward)) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   bus.connect(kService, kPath, kInterface, "ActionInvoked", this,
@@ -34,9 +33,8 @@ void DesktopNotifications::present(std::unique_ptr<QWebEngineNotification> notif
     if (!notification->tag().isEmpty() && shown->matches(notification.get())) replaces = id;
   }
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Notify");
-  call << application_ << replaces << QString() << notification->title()
-       << notification->message() << QStringList{"default", "Open"}
-       << QVariantMap{{"desktop-entry", application_}} << -1;
+  call << application_ << replaces << QString() << notification->title() << notification->message()
+       << QStringList{"default", "Open"} << QVariantMap{{"desktop-entry", application_}} << -1;
   auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
   auto* pending = notification.release();
   connect(watcher, &QDBusPendingCallWatcher::finished, this,
