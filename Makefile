@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: all deps web configure host run test bench fuzz package clean
+.PHONY: all deps web configure host run test bench fuzz package screenshots clean
 
 all: host
 
@@ -50,6 +50,10 @@ bench: host
 FUZZ_BUILD ?= $(BUILD)/fuzz
 fuzz: deps
 	FUZZ_BUILD=$(abspath $(FUZZ_BUILD)) bash scripts/fuzz.sh
+
+# The README's pictures of the main screens, from the web build in Debian's Chromium.
+screenshots: web
+	node scripts/screenshots.mjs
 
 clean:
 	rm -rf $(BUILD) web/dist web/dist-*
