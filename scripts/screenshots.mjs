@@ -33,6 +33,10 @@ try {
   for (const [name, path] of SCREENS) {
     await page.goto(`${server.url}${path}?mode=preview`)
     await page.getByRole('navigation', { name: 'Primary' }).waitFor({ timeout: 60_000 })
+    // The screen's own chunk and its rows, not the placeholders shown while they load.
+    await page.waitForFunction(() => !document.querySelector('.animate-pulse, [aria-busy="true"]'), null, {
+      timeout: 60_000,
+    })
     await page.waitForLoadState('networkidle')
     await page.screenshot({ path: `${out}/${name}.png` })
     console.log(`screenshots: docs/screenshots/${name}.png`)
