@@ -23,6 +23,8 @@ core=(
   host/app/launch_request.cpp
   host/app/startup.cpp
   host/assets/content_type.cpp
+  host/assets/redirects.cpp
+  host/runtime/url.cpp
 )
 not_yet='-cppcoreguidelines-avoid-c-arrays,-modernize-avoid-c-arrays,-cppcoreguidelines-pro-bounds-constant-array-index'
 echo "lint-host: clang-tidy on ${#core[@]} files of the portable core"
