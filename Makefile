@@ -2,23 +2,27 @@
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: all deps web configure host run test bench fuzz package clean
+.PHONY: all deps web configure host run test bench fuzz package screenshots clean
 
 all: host
 
 deps:
-	bash scripts/deps.sh
+	bash scripts/deps.sh $(PROFILE)
 
 # The web client is built again only when its files or VITE_ settings changed.
 web: deps
 	bash scripts/build-web.sh
 
-# Configured once; after that the build itself notices a changed CMakeLists and configures again,
-# and rebuilds only what changed.
-# Ninja where it is installed: its check of an up-to-date build takes a fraction of a second.
-GENERATOR := $(if $(shell command -v ninja),-G Ninja)
+# What deps installs and configure configures: test is everything; run (set by `make run`) only
+# what the Linux program needs, without the tests' tools or the Windows side.
+PROFILE ?= test
+run: PROFILE = run
+
+# Configured once per profile, and again while the last configure did not finish (its output is
+# shown when it fails, and kept in $(BUILD)/configure.log); after that the build itself notices a
+# changed CMakeLists and configures again, and rebuilds only what changed.
 configure: web
-	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@BUILD=$(BUILD) bash scripts/configure.sh $(PROFILE)
 
 host: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -46,6 +50,10 @@ bench: host
 FUZZ_BUILD ?= $(BUILD)/fuzz
 fuzz: deps
 	FUZZ_BUILD=$(abspath $(FUZZ_BUILD)) bash scripts/fuzz.sh
+
+# The README's pictures of the main screens, from the web build in Debian's Chromium.
+screenshots: web
+	node scripts/screenshots.mjs
 
 clean:
 	rm -rf $(BUILD) web/dist web/dist-*

@@ -23,46 +23,4 @@ fi
 
 echo "run: no display (DISPLAY and WAYLAND_DISPLAY are both empty), so the desktop host cannot open its window."
 echo "run: serving the web client on loopback instead: http://127.0.0.1:$port/  (Ctrl-C stops it)"
-# The static host's rules: a client route gets the page, an unknown path the not-found page.
-exec python3 - "$port" web/dist <<'EOF'
-import functools, http.server, os, sys
-
-port, root = int(sys.argv[1]), sys.argv[2]
-routes = []
-try:
-    with open(os.path.join(root, '_redirects')) as rules:
-        for line in rules:
-            fields = line.split('#', 1)[0].split()
-            if len(fields) >= 3 and fields[2] == '200':
-                routes.append((fields[0], fields[1]))
-except FileNotFoundError:
-    pass
-
-def rewrite(path):
-    for pattern, target in routes:
-        if path == pattern or (pattern.endswith('/*') and path.startswith(pattern[:-1])):
-            return target
-    return None
-
-class Handler(http.server.SimpleHTTPRequestHandler):
-    def send_head(self):
-        path = self.path.split('?', 1)[0].split('#', 1)[0]
-        if path != '/' and not os.path.isfile(self.translate_path(path)):
-            target = rewrite(path)
-            if target is None:
-                return self.not_found()
-            self.path = target
-        return super().send_head()
-
-    def not_found(self):
-        page = os.path.join(root, '404.html')
-        body = open(page, 'rb').read() if os.path.isfile(page) else b'Not found'
-        self.send_response(404)
-        self.send_header('Content-Type', 'text/html; charset=utf-8')
-        self.send_header('Content-Length', str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-        return None
-
-http.server.ThreadingHTTPServer(('127.0.0.1', port), functools.partial(Handler, directory=root)).serve_forever()
-EOF
+exec node scripts/serve-web.mjs web/dist "$port"

@@ -36,12 +36,16 @@ Result<std::string> read_domain(std::string_view text) {
 }  // namespace
 
 std::string content_security_policy(std::string_view api_origin, std::string_view voice_domain) {
-  const std::string voice(voice_domain);
-  return "default-src 'self'; connect-src 'self' " + std::string(api_origin) + " https://*." +
-         voice + " wss://*." + voice +
-         "; img-src 'self' data: blob: https:; style-src 'self' 'unsafe-inline'; font-src 'self' "
-         "data:;"
-         " media-src 'self' blob: https:;";
+  std::string policy(content_security_policy_template());
+  const auto fill = [&policy](std::string_view placeholder, std::string_view value) {
+    for (auto at = policy.find(placeholder); at != std::string::npos;
+         at = policy.find(placeholder, at + value.size())) {
+      policy.replace(at, placeholder.size(), value);
+    }
+  };
+  fill("{api}", api_origin);
+  fill("{voice}", voice_domain);
+  return policy;
 }
 
 Result<HostConfiguration> build_configuration(const BuildSettings& settings) {

@@ -37,8 +37,14 @@ struct HostConfiguration {
   std::vector<runtime::UrlPattern> fetch_scope;
 };
 
-// The policy applied to the HTML that the host serves from its packaged assets.
+// The policy applied to the HTML that the host serves from its packaged assets: the static web
+// host's policy (web/bootstrap/content-security-policy.json) but for the directives that file
+// lists as not at the local origin.
 std::string content_security_policy(std::string_view api_origin, std::string_view voice_domain);
+
+// That policy with `{api}` and `{voice}` in place of the API origin and the voice domain,
+// written at build time from the JSON file.
+std::string_view content_security_policy_template();
 
 Result<HostConfiguration> build_configuration(const BuildSettings& settings);
 

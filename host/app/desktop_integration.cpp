@@ -25,46 +25,45 @@ DesktopIntegration::DesktopIntegration(runtime::Runtime& runtime, AutostartSetti
 
 void DesktopIntegration::register_commands() {
   const std::vector<std::string> main_only{kMainWindowLabel};
-  runtime_.register_command(
-      kPendingLinkCommand,
-      runtime::immediate([this](const Invocation&) -> CommandResult {
-        if (!pending_) return CommandValue{Json(nullptr)};
-        Json link = phone_link_json(*pending_);
-        pending_.reset();
-        return CommandValue{std::move(link)};
-      }),
-      main_only);
-  runtime_.register_command(
-      kAutostartGetCommand,
-      runtime::immediate([this](const Invocation&) -> CommandResult {
-        if (!autostart_.read) return fail("start at login is not available here");
-        auto enabled = autostart_.read();
-        if (!enabled) return enabled.error();
-        return CommandValue{Json{{"enabled", *enabled}}};
-      }),
-      main_only);
-  runtime_.register_command(
-      kAutostartSetCommand,
-      runtime::immediate([this](const Invocation& call) -> CommandResult {
-        auto enabled = call.args.boolean("enabled");
-        if (!enabled) return enabled.error();
-        if (!autostart_.write) return fail("start at login is not available here");
-        if (auto written = autostart_.write(*enabled); !written) return written.error();
-        return CommandValue{Json(nullptr)};
-      }),
-      main_only);
-  runtime_.register_command(
-      kUnreadCountCommand,
-      runtime::immediate([this](const Invocation& call) -> CommandResult {
-        auto count = call.args.id("count");
-        if (!count) return count.error();
-        if (*count != unread_) {
-          unread_ = *count;
-          if (unread_display_) unread_display_(unread_);
-        }
-        return CommandValue{Json(nullptr)};
-      }),
-      main_only);
+  runtime_.register_command(kPendingLinkCommand,
+                            runtime::immediate([this](const Invocation&) -> CommandResult {
+                              if (!pending_) return CommandValue{Json(nullptr)};
+                              Json link = phone_link_json(*pending_);
+                              pending_.reset();
+                              return CommandValue{std::move(link)};
+                            }),
+                            main_only);
+  runtime_.register_command(kAutostartGetCommand,
+                            runtime::immediate([this](const Invocation&) -> CommandResult {
+                              if (!autostart_.read)
+                                return fail("start at login is not available here");
+                              auto enabled = autostart_.read();
+                              if (!enabled) return enabled.error();
+                              return CommandValue{Json{{"enabled", *enabled}}};
+                            }),
+                            main_only);
+  runtime_.register_command(kAutostartSetCommand,
+                            runtime::immediate([this](const Invocation& call) -> CommandResult {
+                              auto enabled = call.args.boolean("enabled");
+                              if (!enabled) return enabled.error();
+                              if (!autostart_.write)
+                                return fail("start at login is not available here");
+                              if (auto written = autostart_.write(*enabled); !written)
+                                return written.error();
+                              return CommandValue{Json(nullptr)};
+                            }),
+                            main_only);
+  runtime_.register_command(kUnreadCountCommand,
+                            runtime::immediate([this](const Invocation& call) -> CommandResult {
+                              auto count = call.args.id("count");
+                              if (!count) return count.error();
+                              if (*count != unread_) {
+                                unread_ = *count;
+                                if (unread_display_) unread_display_(unread_);
+                              }
+                              return CommandValue{Json(nullptr)};
+                            }),
+                            main_only);
 }
 
 void DesktopIntegration::open(const LaunchRequest& request) {

@@ -24,8 +24,8 @@ std::vector<std::string> launch_arguments(const LaunchRequest& request) {
   if (request.link) {
     // The link again in its plainest form: the number is E.164 already; the body is
     // percent-encoded byte by byte, so that nothing in it is read as syntax.
-    std::string uri = (request.link->kind == PhoneLink::Kind::tel ? "tel:" : "sms:") +
-                      request.link->number;
+    std::string uri =
+        (request.link->kind == PhoneLink::Kind::tel ? "tel:" : "sms:") + request.link->number;
     if (request.link->kind == PhoneLink::Kind::sms && !request.link->body.empty()) {
       static constexpr char kHex[] = "0123456789ABCDEF";
       uri += "?body=";

@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
     return app::kFailureStatus;
   }
   const app::ProductData& product = app::product();
-  auto claim = app::SingleInstance::claim(std::string(product.identifier),
-                                          app::launch_arguments(*request));
+  auto claim =
+      app::SingleInstance::claim(std::string(product.identifier), app::launch_arguments(*request));
   if (!claim) {
     std::cerr << "orvane: " << claim.error().message << "\n";
     return app::kFailureStatus;

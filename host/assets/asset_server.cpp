@@ -51,9 +51,18 @@ std::string policy_with_script_hashes(std::string_view policy,
                                       const std::vector<std::string>& script_hashes) {
   std::string out(policy);
   if (script_hashes.empty()) return out;
-  out += " script-src 'self'";
-  for (const std::string& hash : script_hashes) out += " " + hash;
-  out += ";";
+  std::string hashes;
+  for (const std::string& hash : script_hashes) hashes += " " + hash;
+  // A policy that names its script sources gets the hashes there: browsers ignore a second
+  // script-src directive.
+  constexpr std::string_view kScripts = "script-src ";
+  for (auto at = out.find(kScripts); at != std::string::npos; at = out.find(kScripts, at + 1)) {
+    if (at != 0 && out[at - 1] != ' ' && out[at - 1] != ';') continue;
+    const auto end = out.find(';', at);
+    out.insert(end == std::string::npos ? out.size() : end, hashes);
+    return out;
+  }
+  out += " script-src 'self'" + hashes + ";";
   return out;
 }
 
@@ -65,7 +74,10 @@ std::pair<const AssetFile*, int> AssetServer::route(std::string_view raw_path) c
   const std::string path = !decoded                              ? std::string()
                            : *decoded == "/" || decoded->empty() ? "/index.html"
                                                                  : *decoded;
-  if (!path.empty()) {
+  // The static host's rule files configure it and are never served; nor are they here, so that
+  // a path answers the same on both (web/e2e/deep-link-cases.json).
+  const bool rule_file = path == "/_headers" || path == "/_redirects";
+  if (!path.empty() && !rule_file) {
     if (const AssetFile* file = table_.find(path)) return {file, 200};
     for (const RouteRewrite& rewrite : table_.rewrites) {
       if (rewrite_matches(rewrite.pattern, path)) {

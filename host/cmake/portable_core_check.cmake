@@ -23,7 +23,7 @@ foreach(target orvane_core orvane_relay orvane_tray)
   add_dependencies(${target} orvane_portable_core_check)
 endforeach()
 
-if(NOT CMAKE_CROSSCOMPILING)
+if(NOT CMAKE_CROSSCOMPILING AND ORVANE_TESTS)
   add_test(NAME host_portable_core_check_names_platform_includes
     COMMAND ${CMAKE_COMMAND}
       -DCHECKER=${CMAKE_CURRENT_LIST_DIR}/check_portable_includes.cmake

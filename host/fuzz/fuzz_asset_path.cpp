@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto response = server.respond(path, {"'sha256-AAA='"});
   if (!response) std::abort();
   // Any packaged file may be asked for by its own path (the not-found page too).
-  const bool file = body_is(*response, kIndex) || body_is(*response, kScript) ||
-                    body_is(*response, kNotFound);
+  const bool file =
+      body_is(*response, kIndex) || body_is(*response, kScript) || body_is(*response, kNotFound);
   if (!file || (response->status != 200 && response->status != 404)) std::abort();
   if (response->status == 404 && !body_is(*response, kNotFound)) std::abort();
   return 0;

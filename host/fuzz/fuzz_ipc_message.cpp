@@ -29,7 +29,8 @@ void read_argument(const Args& args, const Json& object, const std::string& name
     return;
   }
   const auto it = object.find(name);
-  if (text && !(it != object.end() && it->is_string() && *text == it->get<std::string>())) std::abort();
+  if (text && !(it != object.end() && it->is_string() && *text == it->get<std::string>()))
+    std::abort();
   if (flag && !(it != object.end() && it->is_boolean() && *flag == it->get<bool>())) std::abort();
   if (id && !(it != object.end() && it->is_number_integer())) std::abort();
   if (!any) std::abort();

@@ -46,14 +46,18 @@ runtime::CommandResult act(CallSurfaceRelay& relay, const runtime::Args& args) {
 
 }  // namespace
 
-std::vector<std::pair<std::string, runtime::CommandHandler>> call_surface_commands(CallSurfaceRelay& relay) {
+std::vector<std::pair<std::string, runtime::CommandHandler>> call_surface_commands(
+    CallSurfaceRelay& relay) {
   using runtime::Invocation;
   std::vector<std::pair<std::string, runtime::CommandHandler>> commands;
-  commands.emplace_back(kUpdateCommand,
-                        runtime::immediate([&relay](const Invocation& call) { return update(relay, call.args); }));
-  commands.emplace_back(kCurrentCommand, runtime::immediate([&relay](const Invocation&) { return current(relay); }));
-  commands.emplace_back(kActionCommand,
-                        runtime::immediate([&relay](const Invocation& call) { return act(relay, call.args); }));
+  commands.emplace_back(kUpdateCommand, runtime::immediate([&relay](const Invocation& call) {
+                          return update(relay, call.args);
+                        }));
+  commands.emplace_back(kCurrentCommand,
+                        runtime::immediate([&relay](const Invocation&) { return current(relay); }));
+  commands.emplace_back(kActionCommand, runtime::immediate([&relay](const Invocation& call) {
+                          return act(relay, call.args);
+                        }));
   return commands;
 }
 

@@ -16,6 +16,7 @@ inline constexpr const char* kActionCommand = "call_surface_action";
 
 // Each answers at once: null, the stored snapshot, or the failure's text. Arguments that do not
 // read are refused before the relay is touched. The relay must outlive the handlers.
-std::vector<std::pair<std::string, runtime::CommandHandler>> call_surface_commands(CallSurfaceRelay& relay);
+std::vector<std::pair<std::string, runtime::CommandHandler>> call_surface_commands(
+    CallSurfaceRelay& relay);
 
 }  // namespace orvane::relay

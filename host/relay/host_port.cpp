@@ -12,7 +12,9 @@ Result<void> RuntimeHostPort::on_window(std::string_view label, Op&& op) {
   return op(*window);
 }
 
-bool RuntimeHostPort::has_window(std::string_view label) { return app_.find_window(label) != nullptr; }
+bool RuntimeHostPort::has_window(std::string_view label) {
+  return app_.find_window(label) != nullptr;
+}
 
 Result<void> RuntimeHostPort::create_window(const runtime::WindowSettings& settings) {
   auto made = app_.create_window(settings);

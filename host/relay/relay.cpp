@@ -26,7 +26,8 @@ CallSurfaceRelay::CallSurfaceRelay(CallSurfaceState& state, HostPort& host, std:
 
 Result<CallSurfaceRelay::Obtained> CallSurfaceRelay::obtain_call_control_window() {
   if (host_.has_window(kCallControlWindow)) return Obtained::existing;
-  if (auto made = host_.create_window(call_control_window_settings(app_origin_)); !made) return made.error();
+  if (auto made = host_.create_window(call_control_window_settings(app_origin_)); !made)
+    return made.error();
   return Obtained::created;
 }
 
@@ -59,21 +60,25 @@ Result<void> CallSurfaceRelay::update(const std::optional<CallSurfaceSnapshot>& 
 
 Result<std::optional<CallSurfaceSnapshot>> CallSurfaceRelay::current() {
   return state_.with_slot(
-      [](CallSurfaceState::Slot& slot) -> Result<std::optional<CallSurfaceSnapshot>> { return slot; });
+      [](CallSurfaceState::Slot& slot) -> Result<std::optional<CallSurfaceSnapshot>> {
+        return slot;
+      });
 }
 
 Result<void> CallSurfaceRelay::act(const Json& action) {
   if (action.is_string() && action.get_ref<const std::string&>() == kReadySignal) return on_ready();
   if (action.is_object()) {
     auto type = action.find("type");
-    if (type != action.end() && type->is_string() && type->get_ref<const std::string&>() == kPinAction)
+    if (type != action.end() && type->is_string() &&
+        type->get_ref<const std::string&>() == kPinAction)
       return on_pin(action);
   }
   return forward_to_main(action);
 }
 
 Result<void> CallSurfaceRelay::on_ready() {
-  auto held = state_.with_slot([](CallSurfaceState::Slot& slot) -> Result<bool> { return slot.has_value(); });
+  auto held = state_.with_slot(
+      [](CallSurfaceState::Slot& slot) -> Result<bool> { return slot.has_value(); });
   if (!held) return held.error();
   if (!*held) return success();
   if (host_.has_window(kCallControlWindow)) return host_.show(kCallControlWindow);

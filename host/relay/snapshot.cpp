@@ -32,8 +32,8 @@ constexpr FlagMember kFlagMembers[] = {
 };
 
 Error wrong_type(std::string_view member, std::string_view expected, const Json& found) {
-  return Error{"member " + std::string(member) + ": expected " + std::string(expected) + ", found " +
-               runtime::describe_json_type(found)};
+  return Error{"member " + std::string(member) + ": expected " + std::string(expected) +
+               ", found " + runtime::describe_json_type(found)};
 }
 
 // A whole number of milliseconds as an integer, written as the web client itself writes it

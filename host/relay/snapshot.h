@@ -21,7 +21,9 @@ struct CallSurfaceSnapshot {
   bool always_on_top = false;
 
   // An inbound call still being offered: the only state that asks for the user.
-  [[nodiscard]] bool offered_incoming() const { return direction == "incoming" && status == "incoming"; }
+  [[nodiscard]] bool offered_incoming() const {
+    return direction == "incoming" && status == "incoming";
+  }
 
   friend bool operator==(const CallSurfaceSnapshot&, const CallSurfaceSnapshot&) = default;
 };

@@ -196,8 +196,9 @@ CommandResult FetchBridge::create(const Invocation& call) {
 }
 
 std::size_t FetchBridge::open_requests(PageId page) const {
-  return static_cast<std::size_t>(std::count_if(
-      requests_.begin(), requests_.end(), [&](const auto& entry) { return entry.second.page == page; }));
+  return static_cast<std::size_t>(
+      std::count_if(requests_.begin(), requests_.end(),
+                    [&](const auto& entry) { return entry.second.page == page; }));
 }
 
 void FetchBridge::release_unread(PageId page) {

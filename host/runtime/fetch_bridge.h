@@ -43,6 +43,28 @@ class FetchBridge final : private HttpEvents {
   [[nodiscard]] std::size_t open_requests(PageId page) const;
 
  private:
+  // One request of one page, from http_fetch until it is answered to its end or dropped. Its
+  // phase follows from `sent`, `responded` and `ended`:
+  //
+  //   created    !sent. Nothing on the network yet.
+  //              http_fetch_send -> sending (the reply waits in pending_send).
+  //   sending    sent, !responded. A transfer runs. A redirect with a Location ends it and
+  //              starts the next one (a new TransferId, `redirects` counts them), still sending.
+  //              on_head -> receiving, answering pending_send with the head. on_end with no
+  //              head -> dropped, the send fails with the transport's text.
+  //   receiving  responded, !ended. Body pieces queue in `chunks` (`buffered` bytes); above
+  //              kHighWater the transfer is `paused` until reads bring it to kLowWater. At most
+  //              one http_fetch_read_body waits (pending_read), answered by the next piece.
+  //              `bodiless` answers (HEAD, 204, 304, ...) keep no pieces. on_end -> ended.
+  //   ended      responded, ended. `error` holds the transfer's failure, if any. Reads take the
+  //              queued pieces; the read after the last one gets the end (or the error) and the
+  //              request is erased. A bodiless request is erased at on_end; a page at its cap
+  //              may lose its oldest ended request that no read waits on (release_unread).
+  //
+  // From any phase, http_fetch_cancel(_body) or the page going away drops the request (drop):
+  // a running transfer is cancelled and a waiting send or read fails with "Request cancelled".
+  // Hence: pending_send only while sending, pending_read only once responded, paused only
+  // before the end, and transfers_ holds only each request's current transfer.
   struct Request {
     PageId page = 0;
     Url url;

@@ -30,21 +30,14 @@ void Reply::operator()(CommandResult result) {
 
 std::string describe_json_type(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return "a boolean";
-    case Json::value_t::string:
-      return "a string";
-    case Json::value_t::array:
-      return "an array";
-    case Json::value_t::object:
-      return "an object";
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::string: return "a string";
+    case Json::value_t::array: return "an array";
+    case Json::value_t::object: return "an object";
     case Json::value_t::binary:
-    case Json::value_t::discarded:
-      return "an unknown value";
-    default:
-      return "a number";
+    case Json::value_t::discarded: return "an unknown value";
+    default: return "a number";
   }
 }
 

@@ -22,8 +22,7 @@ Result<void> check_permission(const PermissionSet& permissions, std::string_view
                               std::string_view page_url, std::string_view command) {
   const std::string name(command);
   switch (decide(permissions, window_label, page_url)) {
-    case Verdict::allowed:
-      return success();
+    case Verdict::allowed: return success();
     case Verdict::foreign_window:
       return fail("command " + name + " is not allowed in window " + std::string(window_label));
     case Verdict::foreign_origin:

@@ -14,8 +14,8 @@
 namespace orvane::runtime {
 
 struct PermissionSet {
-  std::vector<std::string> windows;   // window labels
-  std::vector<UrlPattern> origins;    // page addresses, as patterns
+  std::vector<std::string> windows;  // window labels
+  std::vector<UrlPattern> origins;   // page addresses, as patterns
 };
 
 enum class Verdict { allowed, foreign_window, foreign_origin };

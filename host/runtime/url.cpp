@@ -228,12 +228,9 @@ Result<Url> Url::resolve(std::string_view reference) const {
       base.substr(0, base.size() - path.size() - (query ? query->size() + 1 : 0));
   if (reference.empty()) return parse(base);
   switch (reference.front()) {
-    case '/':
-      return parse(before_path + std::string(reference));
-    case '?':
-      return parse(before_path + path + std::string(reference));
-    case '#':
-      return parse(base + std::string(reference));
+    case '/': return parse(before_path + std::string(reference));
+    case '?': return parse(before_path + path + std::string(reference));
+    case '#': return parse(base + std::string(reference));
     default:
       return parse(before_path + path.substr(0, path.rfind('/') + 1) + std::string(reference));
   }

@@ -16,8 +16,8 @@ std::string base64(const Bytes& bytes) {
   out.reserve((bytes.size() + 2) / 3 * 4);
   std::size_t i = 0;
   for (; i + 2 < bytes.size(); i += 3) {
-    const std::uint32_t group = (std::uint32_t{bytes[i]} << 16U) |
-                                (std::uint32_t{bytes[i + 1]} << 8U) | bytes[i + 2];
+    const std::uint32_t group =
+        (std::uint32_t{bytes[i]} << 16U) | (std::uint32_t{bytes[i + 1]} << 8U) | bytes[i + 2];
     out += kDigits[(group >> 18U) & 63U];
     out += kDigits[(group >> 12U) & 63U];
     out += kDigits[(group >> 6U) & 63U];

@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "assets/asset_server.h"
 #include "assets/content_type.h"
 #include "assets/redirects.h"
@@ -80,6 +84,19 @@ TEST(AssetServer, GivesHtmlThePolicyWithTheInjectedScriptHashesAndOtherFilesThei
   EXPECT_EQ(
       page->headers[0].second,
       "default-src 'self'; connect-src 'self'; script-src 'self' 'sha256-AAA=' 'sha256-BBB=';");
+
+  // The shared policy names its script sources: the hashes join that directive, since browsers
+  // ignore a second one.
+  for (const auto& [policy, expected] : std::vector<std::pair<std::string, std::string>>{
+           {"default-src 'self'; script-src 'self'; worker-src 'self';",
+            "default-src 'self'; script-src 'self' 'sha256-AAA='; worker-src 'self';"},
+           {"default-src 'self'; script-src 'self'",
+            "default-src 'self'; script-src 'self' 'sha256-AAA='"},
+           {"default-src 'self'; worker-src 'self';",
+            "default-src 'self'; worker-src 'self'; script-src 'self' 'sha256-AAA=';"},
+       }) {
+    EXPECT_EQ(policy_with_script_hashes(policy, {"'sha256-AAA='"}), expected) << policy;
+  }
 
   auto script = server.respond("/assets/app.js", {"'sha256-AAA='"});
   ASSERT_TRUE(script.ok());

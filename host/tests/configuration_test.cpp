@@ -15,15 +15,16 @@ using ::testing::HasSubstr;
 const BuildSettings kRelease{"https://app.orvane.example", "https://api.orvane.example",
                              "signalwire.com"};
 
-TEST(ContentSecurityPolicy, ListsItsSixDirectivesInOrderWithTheReleaseSources) {
+// The static web host's policy (web/bootstrap/content-security-policy.json) but frame-ancestors,
+// which the file leaves out at the local origin.
+TEST(ContentSecurityPolicy, ListsTheSharedDirectivesInOrderWithTheReleaseSources) {
   EXPECT_EQ(content_security_policy("https://api.orvane.example", "signalwire.com"),
-            "default-src 'self'; "
-            "connect-src 'self' https://api.orvane.example https://*.signalwire.com "
+            "default-src 'self'; base-uri 'self'; object-src 'none'; form-action 'self'; "
+            "img-src 'self' data:; font-src 'self' data:; style-src 'self' 'unsafe-inline'; "
+            "script-src 'self'; "
+            "connect-src 'self' https://api.orvane.example wss://relay.signalwire.com "
             "wss://*.signalwire.com; "
-            "img-src 'self' data: blob: https:; "
-            "style-src 'self' 'unsafe-inline'; "
-            "font-src 'self' data:; "
-            "media-src 'self' blob: https:;");
+            "manifest-src 'self'; media-src 'self' blob:; worker-src 'self' blob:;");
 }
 
 TEST(ContentSecurityPolicy, TakesItsConnectSourcesFromTheConfiguredOriginAndDomain) {
@@ -33,7 +34,7 @@ TEST(ContentSecurityPolicy, TakesItsConnectSourcesFromTheConfiguredOriginAndDoma
   EXPECT_THAT(
       config->content_security_policy,
       HasSubstr(
-          "connect-src 'self' http://127.0.0.1:4200 https://*.voice.test wss://*.voice.test;"));
+          "connect-src 'self' http://127.0.0.1:4200 wss://relay.voice.test wss://*.voice.test;"));
 }
 
 TEST(ProductData, NamesTheProductAndCarriesASixteenPixelIcon) {

@@ -7,6 +7,7 @@
 // The tests run in the order written inside the program's event loop; the last chooses "Quit"
 // from the exported menu, and the run must then end with status 0.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -19,8 +20,6 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QWidget>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -88,8 +87,8 @@ QDBusMessage call(const QDBusMessage& message) {
 }
 
 QDBusMessage to_double(const char* method, const QVariantList& arguments = {}) {
-  QDBusMessage message = QDBusMessage::createMethodCall(
-      "example.orvane.TestDouble", "/Control", "example.orvane.TestDouble", method);
+  QDBusMessage message = QDBusMessage::createMethodCall("example.orvane.TestDouble", "/Control",
+                                                        "example.orvane.TestDouble", method);
   message.setArguments(arguments);
   return call(message);
 }
@@ -152,8 +151,7 @@ void choose_in_menu(const QString& label) {
     if (item.properties.value("label").toString() != label) continue;
     QDBusMessage event = QDBusMessage::createMethodCall(run->tray_service, run->menu_path,
                                                         "com.canonical.dbusmenu", "Event");
-    event << item.id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0))
-          << 0U;
+    event << item.id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0U;
     const QDBusMessage reply = call(event);
     EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     return;
@@ -168,17 +166,17 @@ TEST(Tray, RegistersItsItemWithTheDesktopsWatcher) {
   Json items;
   // The program registers its item without waiting for the watcher's answer.
   pump_until([&items] {
-    items = Json::parse(to_double("Items").arguments().value(0).toString().toStdString(),
-                        nullptr, false);
+    items = Json::parse(to_double("Items").arguments().value(0).toString().toStdString(), nullptr,
+                        false);
     return items.is_array() && !items.empty();
   });
   ASSERT_EQ(items.size(), 1U) << items.dump();
   run->tray_service = QString::fromStdString(items[0]["service"].get<std::string>());
 
   // The name it registered is this program's.
-  QDBusMessage owner = QDBusMessage::createMethodCall(
-      "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-      "GetConnectionUnixProcessID");
+  QDBusMessage owner =
+      QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                     "org.freedesktop.DBus", "GetConnectionUnixProcessID");
   owner << run->tray_service;
   EXPECT_EQ(call(owner).arguments().value(0).toUInt(), static_cast<uint>(getpid()));
 
@@ -205,7 +203,8 @@ TEST(Tray, ExportsExactlyTheThreePlainItems) {
     // submenu.
     EXPECT_TRUE(item.properties.value("enabled", true).toBool());
     EXPECT_TRUE(item.properties.value("visible", true).toBool());
-    EXPECT_FALSE(item.properties.contains("type")) << item.properties.value("type").toString().toStdString();
+    EXPECT_FALSE(item.properties.contains("type"))
+        << item.properties.value("type").toString().toStdString();
     EXPECT_FALSE(item.properties.contains("shortcut"));
     EXPECT_FALSE(item.properties.contains("toggle-type"));
     EXPECT_TRUE(item.children.empty());
@@ -239,8 +238,8 @@ TEST(Tray, AClickOnTheIconOpensTheMenu) {
   ASSERT_NE(menu, nullptr);
   ASSERT_FALSE(x11_viewable(menu));
   // What a StatusNotifierItem host sends for a left click on the icon.
-  QDBusMessage activate = QDBusMessage::createMethodCall(
-      run->tray_service, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate");
+  QDBusMessage activate = QDBusMessage::createMethodCall(run->tray_service, "/StatusNotifierItem",
+                                                         "org.kde.StatusNotifierItem", "Activate");
   activate << 10 << 10;
   const QDBusMessage reply = call(activate);
   EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
@@ -393,8 +392,7 @@ TEST(Notifications, DismissedOnTheDesktopClosesThePagesNotification) {
   for (const auto& note : state["notes"])
     if (note["body"] == "Call me") dismissed = note;
   ASSERT_FALSE(dismissed.is_null());
-  ASSERT_EQ(to_double("Dismiss", {dismissed["id"].get<uint>()}).type(),
-            QDBusMessage::ReplyMessage);
+  ASSERT_EQ(to_double("Dismiss", {dismissed["id"].get<uint>()}).type(), QDBusMessage::ReplyMessage);
   EXPECT_TRUE(page_saw("close:Call me"));
 }
 

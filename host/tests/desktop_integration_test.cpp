@@ -121,13 +121,12 @@ class DesktopIntegrationTest : public ::testing::Test {
  protected:
   DesktopIntegrationTest()
       : desktop_(runtime_,
-                 AutostartSetting{
-                     .read = [this]() -> Result<bool> { return autostart_; },
-                     .write = [this](bool enabled) -> Result<void> {
-                       if (refuse_) return fail("read-only file system");
-                       autostart_ = enabled;
-                       return success();
-                     }},
+                 AutostartSetting{.read = [this]() -> Result<bool> { return autostart_; },
+                                  .write = [this](bool enabled) -> Result<void> {
+                                    if (refuse_) return fail("read-only file system");
+                                    autostart_ = enabled;
+                                    return success();
+                                  }},
                  [this](std::uint64_t count) { shown_.push_back(count); }) {
     desktop_.register_commands();
     runtime::WindowSettings main;
@@ -193,11 +192,11 @@ TEST_F(DesktopIntegrationTest, ShowsTheUnreadCountOnlyWhenItChanges) {
 }
 
 TEST_F(DesktopIntegrationTest, EveryDesktopCommandIsTheMainWindowsOnly) {
-  for (const char* command : {kPendingLinkCommand, kAutostartGetCommand, kAutostartSetCommand,
-                              kUnreadCountCommand}) {
-    EXPECT_EQ(call(command, {{"enabled", true}, {"count", 1}}, "call-control"),
-              Json("error: command " + std::string(command) +
-                   " is not allowed in window call-control"));
+  for (const char* command :
+       {kPendingLinkCommand, kAutostartGetCommand, kAutostartSetCommand, kUnreadCountCommand}) {
+    EXPECT_EQ(
+        call(command, {{"enabled", true}, {"count", 1}}, "call-control"),
+        Json("error: command " + std::string(command) + " is not allowed in window call-control"));
   }
   EXPECT_FALSE(autostart_);
   EXPECT_THAT(shown_, IsEmpty());

@@ -74,10 +74,10 @@ TEST_F(IpcRouterTest, RefusesEveryCallThatDidNotComeFromAPermittedSenderThroughT
        "did not come through"},
       {R"({"cmd":"echo","args":{"text":"hi"}})", "main", "http://127.0.0.1:4100/",
        "did not come through"},
-      {R"({"cmd":"echo","token":"secret","args":{"text":"hi"}})", "main",
-       "http://127.0.0.1:4100/", "did not come through"},
-      {R"( {"token":"secret","cmd":"echo","args":{"text":"hi"}})", "main",
-       "http://127.0.0.1:4100/", "did not come through"},
+      {R"({"cmd":"echo","token":"secret","args":{"text":"hi"}})", "main", "http://127.0.0.1:4100/",
+       "did not come through"},
+      {R"( {"token":"secret","cmd":"echo","args":{"text":"hi"}})", "main", "http://127.0.0.1:4100/",
+       "did not come through"},
       {good, "call-control", "http://127.0.0.1:4100/", "not allowed in window call-control"},
       {good, "main", "http://127.0.0.1:4101/", "not allowed from this page's origin"},
       {good, "main", "http://evil.test/", "not allowed from this page's origin"},
@@ -111,8 +111,8 @@ TEST_F(IpcRouterTest, RefusesATokenlessOrOversizedCallWithoutParsingIt) {
   const std::string tokenless = R"({"token":"guess","cmd":"echo","args":{"text":")" +
                                 std::string(std::size_t{27} << 20U, 'x') + "[";
   EXPECT_EQ(call(tokenless), "error: ipc call refused: it did not come through the host's bridge");
-  const std::string oversized = message("echo", R"({"text":")" +
-                                                    std::string(kMaxIpcMessageBytes, 'x') + "\"}");
+  const std::string oversized =
+      message("echo", R"({"text":")" + std::string(kMaxIpcMessageBytes, 'x') + "\"}");
   EXPECT_EQ(call(oversized), "error: ipc message is too large");
   EXPECT_EQ(runs_, 0);
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 
 #include "assets/asset_server.h"
 #include "assets/brotli_decompress.h"
@@ -65,6 +66,26 @@ TEST(PackagedAssets, AnswerTheClientRoutesOfTheBuildWithThePage) {
     ASSERT_TRUE(routed.ok()) << path;
     EXPECT_EQ(routed->status, 200) << path;
     EXPECT_EQ(routed->body, index->body) << path;
+  }
+}
+
+// The static web host's end-to-end suite checks the same table against its server.
+TEST(PackagedAssets, AnswerEachPathAsTheStaticWebHostDoes) {
+  std::ifstream in(ORVANE_DEEP_LINK_CASES);
+  ASSERT_TRUE(in) << ORVANE_DEEP_LINK_CASES;
+  const auto cases = nlohmann::json::parse(in).at("cases");
+  ASSERT_FALSE(cases.empty());
+  const AssetServer server(packaged_assets(), "default-src 'self';", decompress_brotli);
+  for (const auto& item : cases) {
+    const auto path = item.at(0).get<std::string>();
+    const auto file = packaged_assets().find(item.at(2).get<std::string>());
+    ASSERT_NE(file, nullptr) << path;
+    auto expected = decompress_brotli(*file);
+    ASSERT_TRUE(expected.ok()) << path;
+    auto answer = server.respond(path, {});
+    ASSERT_TRUE(answer.ok()) << path;
+    EXPECT_EQ(answer->status, item.at(1).get<int>()) << path;
+    EXPECT_EQ(answer->body, *expected) << path;
   }
 }
 

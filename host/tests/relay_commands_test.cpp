@@ -1,10 +1,10 @@
 // The three commands as a page reaches them: a message through the IPC router, the relay behind
 // it, and a recording host in place of the windows.
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "relay/commands.h"
 #include "relay_fake_host.h"
@@ -16,11 +16,13 @@ using testing::FakeHost;
 
 constexpr const char* kAppOrigin = "http://127.0.0.1:4173";
 
-std::string snapshot_text(const std::string& direction, const std::string& status, bool on_top = false,
+std::string snapshot_text(const std::string& direction, const std::string& status,
+                          bool on_top = false,
                           const std::string& started = R"("startedAt":1700000000000,)") {
-  return R"({"id":"call-1","direction":")" + direction + R"(","remoteNumber":"+1 312-555-0142","status":")" + status +
-         R"(","statusLabel":"Ringing","muted":false,)" + started + R"("originRoute":"/dialer","alwaysOnTop":)" +
-         (on_top ? "true" : "false") + "}";
+  return R"({"id":"call-1","direction":")" + direction +
+         R"(","remoteNumber":"+1 312-555-0142","status":")" + status +
+         R"(","statusLabel":"Ringing","muted":false,)" + started +
+         R"("originRoute":"/dialer","alwaysOnTop":)" + (on_top ? "true" : "false") + "}";
 }
 
 // What the page receives.
@@ -40,21 +42,23 @@ runtime::PermissionSet page_permissions() {
 class Commands {
  public:
   explicit Commands(CallSurfaceRelay& relay) {
-    for (auto& [name, handler] : call_surface_commands(relay)) registry_.add(name, std::move(handler));
+    for (auto& [name, handler] : call_surface_commands(relay))
+      registry_.add(name, std::move(handler));
   }
 
   Answer call(const std::string& command, const std::string& args) const {
     Answer answer;
     const std::string message = R"({"token":"t","cmd":")" + command + R"(","args":)" + args + "}";
-    router_.dispatch(runtime::Sender{kCallControlWindow, std::string(kAppOrigin) + "/?call_surface=1", 1}, message,
-                     runtime::Reply([&](runtime::CommandResult result) {
-                       answer.ok = result.ok();
-                       if (result) {
-                         answer.value = std::get<runtime::Json>(result.value());
-                       } else {
-                         answer.error = result.error().message;
-                       }
-                     }));
+    router_.dispatch(
+        runtime::Sender{kCallControlWindow, std::string(kAppOrigin) + "/?call_surface=1", 1},
+        message, runtime::Reply([&](runtime::CommandResult result) {
+          answer.ok = result.ok();
+          if (result) {
+            answer.value = std::get<runtime::Json>(result.value());
+          } else {
+            answer.error = result.error().message;
+          }
+        }));
     return answer;
   }
 
@@ -71,7 +75,9 @@ class RelayTest : public ::testing::Test {
     return commands.call(kUpdateCommand, R"({"snapshot":)" + snapshot + "}");
   }
   Answer current() const { return commands.call(kCurrentCommand, "{}"); }
-  Answer act(const std::string& action) const { return commands.call(kActionCommand, R"({"action":)" + action + "}"); }
+  Answer act(const std::string& action) const {
+    return commands.call(kActionCommand, R"({"action":)" + action + "}");
+  }
 
   // A stored call whose page has reported ready, as after an ordinary first snapshot.
   void call_in_progress(bool on_top = false) {
@@ -83,7 +89,9 @@ class RelayTest : public ::testing::Test {
   // An emit that throws while the pin holds the lock leaves the state broken.
   void break_the_state() {
     call_in_progress();
-    host.instead["emit call-surface:snapshot"] = [] { throw std::runtime_error("event bridge gone"); };
+    host.instead["emit call-surface:snapshot"] = [] {
+      throw std::runtime_error("event bridge gone");
+    };
     EXPECT_FALSE(act(R"({"type":"always-on-top","value":true})").ok);
     host.instead.clear();
     host.forget();
@@ -111,8 +119,9 @@ TEST_F(RelayTest, FirstSnapshotCreatesTheCallWindowHiddenAndStillEmitsIt) {
 
   ASSERT_EQ(host.payloads_of(kSnapshotEvent).size(), 1u);
   EXPECT_EQ(host.payloads_of(kSnapshotEvent)[0].at("status"), "dialing");
-  EXPECT_EQ(host.log, (std::vector<std::string>{"create call-control", "keep-above call-control off",
-                                                "emit call-surface:snapshot"}));
+  EXPECT_EQ(host.log,
+            (std::vector<std::string>{"create call-control", "keep-above call-control off",
+                                      "emit call-surface:snapshot"}));
 }
 
 TEST_F(RelayTest, ReadySignalShowsTheCallWindowOnlyWhileACallIsStored) {
@@ -152,13 +161,17 @@ TEST_F(RelayTest, OnlyAnOfferedIncomingCallTakesFocusAndAsksForAttention) {
     CallSurfaceState fresh_state;
     CallSurfaceRelay fresh_relay{fresh_state, fresh, kAppOrigin};
     const Commands fresh_commands{fresh_relay};
-    ASSERT_TRUE(fresh_commands.call(kUpdateCommand, R"({"snapshot":)" + snapshot_text(c.direction, c.status) + "}").ok);
+    ASSERT_TRUE(
+        fresh_commands
+            .call(kUpdateCommand, R"({"snapshot":)" + snapshot_text(c.direction, c.status) + "}")
+            .ok);
     if (c.asks) {
       // The new window is still hidden; focus and the alert come before the event.
       EXPECT_FALSE(fresh.visible(kCallControlWindow));
-      EXPECT_EQ(fresh.log, (std::vector<std::string>{"create call-control", "keep-above call-control off",
-                                                     "focus call-control", "attention call-control",
-                                                     "emit call-surface:snapshot"}));
+      EXPECT_EQ(fresh.log,
+                (std::vector<std::string>{"create call-control", "keep-above call-control off",
+                                          "focus call-control", "attention call-control",
+                                          "emit call-surface:snapshot"}));
     } else {
       EXPECT_TRUE(fresh.attention.empty());
       EXPECT_NE(fresh.focused, kCallControlWindow);
@@ -193,8 +206,9 @@ TEST_F(RelayTest, CurrentAnswersTheStoredSnapshotWithAMissingStartAsNull) {
 }
 
 TEST_F(RelayTest, AFailingWindowStepEndsTheUpdateThereAndKeepsTheStoredSnapshot) {
-  const std::vector<std::string> steps = {"create call-control", "keep-above call-control", "focus call-control",
-                                          "attention call-control", "emit call-surface:snapshot"};
+  const std::vector<std::string> steps = {"create call-control", "keep-above call-control",
+                                          "focus call-control", "attention call-control",
+                                          "emit call-surface:snapshot"};
   for (std::size_t failing = 0; failing < steps.size(); ++failing) {
     SCOPED_TRACE(steps[failing]);
     FakeHost fresh;
@@ -204,7 +218,8 @@ TEST_F(RelayTest, AFailingWindowStepEndsTheUpdateThereAndKeepsTheStoredSnapshot)
     CallSurfaceRelay fresh_relay{fresh_state, fresh, kAppOrigin};
     const Commands fresh_commands{fresh_relay};
 
-    auto answer = fresh_commands.call(kUpdateCommand, R"({"snapshot":)" + snapshot_text("incoming", "incoming") + "}");
+    auto answer = fresh_commands.call(
+        kUpdateCommand, R"({"snapshot":)" + snapshot_text("incoming", "incoming") + "}");
     ASSERT_FALSE(answer.ok);
     EXPECT_EQ(answer.error, "window system says no");
     ASSERT_EQ(fresh.log.size(), failing + 1) << "later steps do not run";
@@ -242,8 +257,10 @@ TEST_F(RelayTest, ArgumentsThatDoNotReadAreRefusedBeforeAnythingChanges) {
   const std::string update_fault = "invalid argument snapshot of command call_surface_update: ";
   const Case cases[] = {
       {kUpdateCommand, R"({"snapshot":)" + without_id + "}", update_fault + "missing member id"},
-      {kUpdateCommand, R"({"snapshot":)" + id_twice + "}", update_fault + "member id is given twice"},
-      {kUpdateCommand, R"({"snapshot":[]})", update_fault + "expected a call surface snapshot, found an array"},
+      {kUpdateCommand, R"({"snapshot":)" + id_twice + "}",
+       update_fault + "member id is given twice"},
+      {kUpdateCommand, R"({"snapshot":[]})",
+       update_fault + "expected a call surface snapshot, found an array"},
       {kUpdateCommand, "{}", update_fault + "missing"},
       {kUpdateCommand, R"({"snapshot":null,"snapshot":null})", update_fault + "given twice"},
       {kActionCommand, "{}", "invalid argument action of command call_surface_action: missing"},
@@ -272,14 +289,16 @@ TEST_F(RelayTest, PinTruePinsRecordsResendsAndForwardsWithoutRaisingTheMainWindo
   ASSERT_EQ(host.payloads_of(kActionEvent).size(), 1u);
   EXPECT_EQ(host.payloads_of(kActionEvent)[0], Json::parse(pin));
   EXPECT_FALSE(host.visible(kMainWindow));
-  EXPECT_EQ(host.log, (std::vector<std::string>{"keep-above call-control on", "emit call-surface:snapshot",
-                                                "emit call-surface:action"}));
+  EXPECT_EQ(host.log,
+            (std::vector<std::string>{"keep-above call-control on", "emit call-surface:snapshot",
+                                      "emit call-surface:action"}));
 }
 
 TEST_F(RelayTest, PinUnpinsForAnyValueButTheBooleanTrue) {
-  for (const char* pin : {R"({"type":"always-on-top","value":"true"})", R"({"type":"always-on-top","value":1})",
-                          R"({"type":"always-on-top","value":null})", R"({"type":"always-on-top","value":false})",
-                          R"({"type":"always-on-top"})"}) {
+  for (const char* pin :
+       {R"({"type":"always-on-top","value":"true"})", R"({"type":"always-on-top","value":1})",
+        R"({"type":"always-on-top","value":null})", R"({"type":"always-on-top","value":false})",
+        R"({"type":"always-on-top"})"}) {
     call_in_progress(true);
     ASSERT_TRUE(host.above(kCallControlWindow));
     ASSERT_TRUE(act(pin).ok);
@@ -319,11 +338,13 @@ TEST_F(RelayTest, AFailingResendOfThePinnedSnapshotIsNotForwarded) {
 TEST_F(RelayTest, OtherActionsRaiseAndFocusTheMainWindowThenReachItUnchanged) {
   call_in_progress();
   ASSERT_TRUE(host.hide(kMainWindow));  // closed by the user
-  for (const char* action : {R"("hangup")", R"("answer")", R"("always-on-top")", R"({"type":"call-control-ready"})",
-                             R"([1,{"a":null}])", "42.5"}) {
+  for (const char* action : {R"("hangup")", R"("answer")", R"("always-on-top")",
+                             R"({"type":"call-control-ready"})", R"([1,{"a":null}])", "42.5"}) {
     host.forget();
     ASSERT_TRUE(act(action).ok) << action;
-    EXPECT_EQ(host.log, (std::vector<std::string>{"show main", "focus main", "emit call-surface:action"})) << action;
+    EXPECT_EQ(host.log,
+              (std::vector<std::string>{"show main", "focus main", "emit call-surface:action"}))
+        << action;
     ASSERT_EQ(host.payloads_of(kActionEvent).size(), 1u);
     EXPECT_EQ(host.payloads_of(kActionEvent)[0], Json::parse(action));
     EXPECT_TRUE(host.visible(kMainWindow));

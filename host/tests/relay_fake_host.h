@@ -26,7 +26,8 @@ class FakeHost : public relay::HostPort {
   };
 
   std::map<std::string, Window, std::less<>> windows;
-  std::vector<std::string> log;  // "show main", "keep-above call-control on", "emit call-surface:action" ...
+  std::vector<std::string>
+      log;  // "show main", "keep-above call-control on", "emit call-surface:action" ...
   std::vector<Emitted> emitted;
   std::string focused;
   std::vector<std::string> attention;
@@ -56,7 +57,9 @@ class FakeHost : public relay::HostPort {
 
   bool has_window(std::string_view label) override { return windows.find(label) != windows.end(); }
   Result<void> create_window(const runtime::WindowSettings& s) override {
-    return step("create " + s.label, [&] { windows[s.label] = Window{s, s.visible, s.always_on_top}; });
+    return step("create " + s.label, [&] {
+      windows[s.label] = Window{s, s.visible, s.always_on_top};
+    });
   }
   Result<void> show(std::string_view label) override {
     return step("show " + std::string(label), [&] { window(label).visible = true; });
@@ -68,13 +71,17 @@ class FakeHost : public relay::HostPort {
     return step("focus " + std::string(label), [&] { focused = label; });
   }
   Result<void> set_keep_above(std::string_view label, bool above) override {
-    return step("keep-above " + std::string(label), [&] { window(label).above = above; }, above ? " on" : " off");
+    return step(
+        "keep-above " + std::string(label), [&] { window(label).above = above; },
+        above ? " on" : " off");
   }
   Result<void> request_attention(std::string_view label) override {
     return step("attention " + std::string(label), [&] { attention.emplace_back(label); });
   }
   Result<void> emit(std::string_view event, const relay::Json& payload) override {
-    return step("emit " + std::string(event), [&] { emitted.push_back({std::string(event), payload}); });
+    return step("emit " + std::string(event), [&] {
+      emitted.push_back({std::string(event), payload});
+    });
   }
 
  private:

@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -5,8 +7,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "relay/snapshot.h"
 
@@ -36,8 +36,9 @@ TEST(SnapshotWriting, WritesAllNineMembersInTheirFixedOrder) {
   const Json written = write_snapshot(sample());
   std::vector<std::string> names;
   for (const auto& member : written.items()) names.push_back(member.key());
-  EXPECT_EQ(names, (std::vector<std::string>{"id", "direction", "remoteNumber", "status", "statusLabel", "muted",
-                                             "startedAt", "originRoute", "alwaysOnTop"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"id", "direction", "remoteNumber", "status", "statusLabel",
+                                      "muted", "startedAt", "originRoute", "alwaysOnTop"}));
 }
 
 TEST(SnapshotWriting, WritesAMissingOrNonFiniteStartAsNull) {
@@ -76,12 +77,15 @@ TEST(SnapshotWriting, WritesTheStartInItsShortestFormThatReadsBackTheSame) {
     auto s = sample();
     s.started_at = c.value;
     const std::string dumped = write_snapshot(s).dump();
-    EXPECT_NE(dumped.find(std::string("\"startedAt\":") + c.text + ","), std::string::npos) << dumped;
+    EXPECT_NE(dumped.find(std::string("\"startedAt\":") + c.text + ","), std::string::npos)
+        << dumped;
     auto back = read_snapshot(Json::parse(dumped));
     ASSERT_TRUE(back) << back.error().message;
     ASSERT_TRUE(back->started_at.has_value()) << dumped;
     // The same double to the bit, the sign of zero included.
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(*back->started_at), std::bit_cast<std::uint64_t>(c.value)) << c.text;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*back->started_at),
+              std::bit_cast<std::uint64_t>(c.value))
+        << c.text;
   }
 }
 
@@ -120,7 +124,8 @@ TEST(SnapshotReading, RejectsAMissingOrMistypedMemberWithItsFault) {
       {"muted", Json("true"), "member muted: expected a boolean, found a string"},
       {"remoteNumber", Json(nullptr), "member remoteNumber: expected a string, found null"},
       {"status", Json(7), "member status: expected a string, found a number"},
-      {"startedAt", Json("1700000000000"), "member startedAt: expected a number or null, found a string"},
+      {"startedAt", Json("1700000000000"),
+       "member startedAt: expected a number or null, found a string"},
       {"alwaysOnTop", Json(0), "member alwaysOnTop: expected a boolean, found a number"},
   };
   for (const Case& c : cases) {
@@ -137,7 +142,8 @@ TEST(SnapshotReading, RejectsAMissingOrMistypedMemberWithItsFault) {
   for (const Json& value : {Json(nullptr), Json::array(), Json("call"), Json(12)}) {
     auto read = read_snapshot(value);
     ASSERT_FALSE(read);
-    EXPECT_EQ(read.error().message.rfind("expected a call surface snapshot, found ", 0), 0u) << read.error().message;
+    EXPECT_EQ(read.error().message.rfind("expected a call surface snapshot, found ", 0), 0u)
+        << read.error().message;
   }
 }
 

@@ -75,8 +75,8 @@ TEST(SingleInstance, IgnoresWhatIsNotAListOfArguments) {
   std::get<std::unique_ptr<SingleInstance>>(*first)->serve(
       [&received](std::vector<std::string> arguments) { received.add(std::move(arguments)); });
   // A peer that speaks anything else is answered with nothing and changes nothing.
-  for (const std::string& text : {std::string(R"({"cmd":"quit"})"), std::string("[1,2]"),
-                                  std::string("not json")}) {
+  for (const std::string& text :
+       {std::string(R"({"cmd":"quit"})"), std::string("[1,2]"), std::string("not json")}) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;

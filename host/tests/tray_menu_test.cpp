@@ -1,12 +1,13 @@
+#include "tray/tray_menu.h"
+
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "relay/relay.h"
 #include "relay_fake_host.h"
-#include "tray/tray_menu.h"
 
 namespace orvane::tray {
 namespace {
@@ -41,7 +42,8 @@ TEST(TrayMenuModel, OffersShowShowCallAndQuitInThatOrderOnTheOrvaneTray) {
   const runtime::TraySettings settings = tray_settings();
   std::vector<std::string> items;
   for (const auto& item : settings.menu) items.push_back(item.id + "=" + item.text);
-  EXPECT_EQ(items, (std::vector<std::string>{"show=Show Orvane", "show-call=Show active call", "quit=Quit"}));
+  EXPECT_EQ(items, (std::vector<std::string>{"show=Show Orvane", "show-call=Show active call",
+                                             "quit=Quit"}));
   EXPECT_EQ(settings.id, "orvane-tray");
 }
 
@@ -78,7 +80,8 @@ TEST_F(TrayTest, ShowCallDoesNothingWithoutACallEvenWhenTheWindowExists) {
 TEST_F(TrayTest, ShowCallTreatsABrokenStateAsHoldingNoCall) {
   start_call();
   host.instead["emit call-surface:snapshot"] = [] { throw std::runtime_error("gone"); };
-  EXPECT_THROW((void)calls.act(relay::Json::parse(R"({"type":"always-on-top","value":true})")), std::runtime_error);
+  EXPECT_THROW((void)calls.act(relay::Json::parse(R"({"type":"always-on-top","value":true})")),
+               std::runtime_error);
   host.forget();
   menu.on_choice("show-call");
   EXPECT_TRUE(host.log.empty());

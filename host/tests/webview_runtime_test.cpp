@@ -87,8 +87,7 @@ class MemoryBackend final : public WebviewRuntime {
     return call_text(label, url,
                      Json{{"token", bridge_token()}, {"cmd", command}, {"args", args}}.dump());
   }
-  std::string call_text(const std::string& label, const std::string& url,
-                        const std::string& text) {
+  std::string call_text(const std::string& label, const std::string& url, const std::string& text) {
     std::string answer = "(none)";
     dispatch(Sender{label, url, windows_.at(label).page}, text,
              [&answer](const std::string& envelope) { answer = envelope; });
@@ -132,11 +131,10 @@ class WebviewRuntimeTest : public ::testing::Test {
     backend_.register_command("everywhere", immediate([](const Invocation& call) -> CommandResult {
                                 return CommandValue{Json(call.sender.window_label)};
                               }));
-    backend_.register_command(
-        "main_only", immediate([](const Invocation&) -> CommandResult {
-          return CommandValue{Json(true)};
-        }),
-        {"main"});
+    backend_.register_command("main_only", immediate([](const Invocation&) -> CommandResult {
+                                return CommandValue{Json(true)};
+                              }),
+                              {"main"});
     RunSettings settings;
     WindowSettings main;
     main.label = "main";
@@ -178,7 +176,8 @@ TEST_F(WebviewRuntimeTest, DeliversEventsToTheListeningPagesOnly) {
 
   backend_.scripts.clear();
   ASSERT_TRUE(backend_.emit_to("call-control", "ring", Json(2)).ok());
-  EXPECT_THAT(backend_.scripts, ElementsAre(Pair(backend_.page("call-control"), HasSubstr("[9],2"))));
+  EXPECT_THAT(backend_.scripts,
+              ElementsAre(Pair(backend_.page("call-control"), HasSubstr("[9],2"))));
 
   backend_.scripts.clear();
   ASSERT_TRUE(backend_.emit_to("nowhere", "ring", Json(2)).ok());
@@ -223,8 +222,8 @@ TEST_F(WebviewRuntimeTest, EachRunHasATokenOfItsOwnAndCallsWithAnotherAreRefused
   const std::string forged =
       Json{{"token", first}, {"cmd", "everywhere"}, {"args", Json::object()}}.dump();
   RunSettings settings;
-  settings.permissions = PermissionSet{.windows = {"main"},
-                                       .origins = {*UrlPattern::parse("orvane://localhost/*")}};
+  settings.permissions =
+      PermissionSet{.windows = {"main"}, .origins = {*UrlPattern::parse("orvane://localhost/*")}};
   (void)backend_.run(settings, nullptr);
   EXPECT_NE(backend_.bridge_token(), first);
   EXPECT_THAT(backend_.call_text("main", kPage, forged), HasSubstr("did not come through"));

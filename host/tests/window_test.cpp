@@ -1,13 +1,12 @@
 // Window tests: the real Qt WebEngine backend, started the way the program starts, with
 // loopback servers as the app origin and the API origin. Run under
 // `dbus-run-session -- xvfb-run -a`.
-#include <QImage>
-#include <QSystemTrayIcon>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QSystemTrayIcon>
 #include <QWidget>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -167,7 +166,8 @@ class Host : public ::testing::Environment {
     return HttpReply{404, "Not Found", {}, {"{}"}};
   }
 
-  std::unique_ptr<runtime::qt::QtRuntime> runtime_owner = std::make_unique<runtime::qt::QtRuntime>();
+  std::unique_ptr<runtime::qt::QtRuntime> runtime_owner =
+      std::make_unique<runtime::qt::QtRuntime>();
   runtime::qt::QtRuntime& runtime = *runtime_owner;
   std::unique_ptr<app::Platform> platform;
   std::unique_ptr<app::PreparedHost> host;
@@ -451,19 +451,18 @@ TEST(Permissions, RefuseEveryCommandToAPageAtAnotherOrigin) {
 
 TEST(Permissions, GiveAFrameOfAnotherOriginInsideThePageNoWayToTheHost) {
   ASSERT_TRUE(pages().loaded("main", host->app->origin() + "/"));
-  const Json found = pages().value(
-      "main",
-      "const report = new Promise((resolve) => window.addEventListener('message', "
-      "(event) => resolve(event.data), { once: true }));"
-      "const frame = document.createElement('iframe');"
-      "frame.src = " +
-          Json(host->foreign_page->origin() + "/frame-probe").dump() +
-          ";"
-          "document.body.append(frame);"
-          "return await report;");
-  EXPECT_EQ(found, Json({{"channel", "undefined"},
-                         {"bridge", "undefined"},
-                         {"topDocument", "blocked"}}));
+  const Json found =
+      pages().value("main",
+                    "const report = new Promise((resolve) => window.addEventListener('message', "
+                    "(event) => resolve(event.data), { once: true }));"
+                    "const frame = document.createElement('iframe');"
+                    "frame.src = " +
+                        Json(host->foreign_page->origin() + "/frame-probe").dump() +
+                        ";"
+                        "document.body.append(frame);"
+                        "return await report;");
+  EXPECT_EQ(found,
+            Json({{"channel", "undefined"}, {"bridge", "undefined"}, {"topDocument", "blocked"}}));
 }
 
 TEST(Permissions, RefuseEveryCommandToAWindowWithAnotherLabel) {
@@ -543,8 +542,9 @@ TEST(EventBridge, DeliversToAPermittedPageThatReplacedBuiltInMethods) {
   // The page is reloaded, which brings its built-ins back.
   ASSERT_TRUE(pages().eval("main", "location.reload(); return null;").ok());
   ASSERT_TRUE(pump_until([] {
-    return pages().holds("main", "return typeof window.__got === 'undefined' && "
-                                 "[1].indexOf(1) === 0 && !!window.__ORVANE_IPC__;");
+    return pages().holds("main",
+                         "return typeof window.__got === 'undefined' && "
+                         "[1].indexOf(1) === 0 && !!window.__ORVANE_IPC__;");
   }));
 }
 
@@ -681,15 +681,15 @@ TEST(PackagedClient, KeepsFetchingAfterHundredsOfRefusedResponsesLeftUnread) {
                                 "return 'refused';"),
               "refused");
   }
-  const Json answer = pages().value(
-      "call-control",
-      "const { hostFetch } = await import(location.origin + '" + module +
-          "');"
-          "try { const response = await hostFetch('" +
-          host->api->origin() +
-          "/api/echo', {method: 'POST', body: '{}'});"
-          "  return {status: response.status, body: (await response.json()).body}; }"
-          "catch (e) { return String(e); }");
+  const Json answer =
+      pages().value("call-control",
+                    "const { hostFetch } = await import(location.origin + '" + module +
+                        "');"
+                        "try { const response = await hostFetch('" +
+                        host->api->origin() +
+                        "/api/echo', {method: 'POST', body: '{}'});"
+                        "  return {status: response.status, body: (await response.json()).body}; }"
+                        "catch (e) { return String(e); }");
   EXPECT_EQ(answer, (Json{{"status", 200}, {"body", "{}"}}));
 }
 
@@ -699,8 +699,8 @@ TEST(PackagedClient, PaintsItsPlaceholderWhileTheClientScriptIsStillOnItsWay) {
   // or the window stays blank while the client starts.
   ASSERT_TRUE(open_window("held-client", host->app->origin() + "/held-client", {460, 760}));
   EXPECT_TRUE(pump_until([] {
-    return pages().holds("held-client",
-                         "return performance.getEntriesByName('first-contentful-paint').length > 0;");
+    return pages().holds(
+        "held-client", "return performance.getEntriesByName('first-contentful-paint').length > 0;");
   }));
   EXPECT_EQ(pages().value("held-client",
                           "return [document.getElementById('root').textContent, "
@@ -708,7 +708,8 @@ TEST(PackagedClient, PaintsItsPlaceholderWhileTheClientScriptIsStillOnItsWay) {
             Json::array({"Loading Orvane…", true}));
 
   host->client_script_gate.open();
-  EXPECT_TRUE(pump_until([] { return pages().holds("held-client", "return window.__clientRan;"); }));
+  EXPECT_TRUE(
+      pump_until([] { return pages().holds("held-client", "return window.__clientRan;"); }));
   (void)host->runtime.find_window("held-client")->hide();
 }
 

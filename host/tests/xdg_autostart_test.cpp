@@ -16,9 +16,10 @@ using ::testing::HasSubstr;
 class XdgAutostartTest : public ::testing::Test {
  protected:
   XdgAutostartTest() {
-    root_ = std::filesystem::temp_directory_path() /
-            ("orvane-autostart-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ =
+        std::filesystem::temp_directory_path() /
+        ("orvane-autostart-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     const char* old = std::getenv("XDG_CONFIG_HOME");

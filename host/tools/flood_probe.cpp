@@ -2,7 +2,8 @@
 // another origin tries to flood the host's message channel with forged 27 MB calls (it has
 // neither the channel nor the bridge token). That page sits in a second window: a frame inside
 // the main page would share the page's web process and script thread, and the figure would then
-// time that thread, not the host's. The host starts as the program does, on loopback servers. Prints
+// time that thread, not the host's. The host starts as the program does, on loopback servers.
+// Prints
 //   flood <worst ms> <median ms> <calls measured> <forged calls tried> <of those, answered>
 // and ends by itself; status 1 with a line on standard error when it could not measure.
 #include <chrono>

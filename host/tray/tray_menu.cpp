@@ -10,7 +10,8 @@ namespace orvane::tray {
 runtime::TraySettings tray_settings() {
   runtime::TraySettings settings;
   settings.id = kTrayId;
-  for (const MenuItem& item : kTrayMenu) settings.menu.push_back({std::string(item.id), std::string(item.text)});
+  for (const MenuItem& item : kTrayMenu)
+    settings.menu.push_back({std::string(item.id), std::string(item.text)});
   return settings;
 }
 
@@ -36,8 +37,9 @@ void TrayMenu::on_choice(std::string_view item_id) {
 }
 
 Result<void> create_tray(runtime::Runtime& runtime, TrayMenu& menu) {
-  return runtime.create_tray(tray_settings(),
-                             [&menu](runtime::AppHandle&, std::string_view item_id) { menu.on_choice(item_id); });
+  return runtime.create_tray(
+      tray_settings(),
+      [&menu](runtime::AppHandle&, std::string_view item_id) { menu.on_choice(item_id); });
 }
 
 }  // namespace orvane::tray

@@ -1,29 +1,20 @@
 import type { Plugin } from 'vite'
+import policy from './content-security-policy.json'
 
 // The static host's response-header rules. The API origin is a build setting, so the
 // file is written per build rather than kept in public/.
 
 const DEFAULT_API_ORIGIN = 'https://api.orvane.example'
-/** The voice provider's relay: its standard endpoint and the per-region hosts under the domain. */
-const VOICE_RELAY = ['wss://relay.signalwire.com', 'wss://*.signalwire.com']
 
+/**
+ * The content security policy of both halves: the desktop host builds its local origin's policy
+ * from the same file (host/CMakeLists.txt), leaving out only what it lists as not at the local
+ * origin, with the reason there. `{api}` is the API origin, `{voice}` the voice provider's domain.
+ */
 export function contentSecurityPolicy(apiOrigin: string): string {
-  return [
-    "default-src 'self'",
-    "base-uri 'self'",
-    "object-src 'none'",
-    "frame-ancestors 'none'",
-    "form-action 'self'",
-    "img-src 'self' data:",
-    // One small font subset is embedded in the style sheet as a data: URL.
-    "font-src 'self' data:",
-    "style-src 'self' 'unsafe-inline'",
-    "script-src 'self'",
-    ["connect-src 'self'", apiOrigin, ...VOICE_RELAY].join(' '),
-    "manifest-src 'self'",
-    "media-src 'self' blob:",
-    "worker-src 'self' blob:",
-  ].join('; ')
+  return policy.directives
+    .map(([name, sources]) => `${name} ${sources.replaceAll('{api}', apiOrigin).replaceAll('{voice}', policy.voiceDomain)}`)
+    .join('; ')
 }
 
 export function headersFile(apiOrigin: string): string {

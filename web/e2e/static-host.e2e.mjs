@@ -22,6 +22,16 @@ describe('static host rules of the build', () => {
     await page.context().close()
   })
 
+  it('answers each path of the shared table as the desktop host does', async () => {
+    const { cases } = JSON.parse(await readFile(new URL('./deep-link-cases.json', import.meta.url), 'utf8'))
+    assert.ok(cases.length > 0)
+    for (const [path, status, file] of cases) {
+      const response = await fetch(`${targets.preview}${path}`)
+      assert.equal(response.status, status, path)
+      assert.equal(await response.text(), await readFile(join(targets.previewDist, file), 'utf8'), path)
+    }
+  })
+
   it('answers an unknown path with the not-found page and status 404', async () => {
     const page = await newPage(browser)
     const response = await page.goto(`${targets.preview}/no/such/place`)

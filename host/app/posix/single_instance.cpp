@@ -138,9 +138,8 @@ void SingleInstance::accept_loop() {
     }
     ucred credentials{};
     socklen_t size = sizeof credentials;
-    const bool same_user =
-        ::getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
-        credentials.uid == ::getuid();
+    const bool same_user = ::getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+                           credentials.uid == ::getuid();
     std::string request;
     if (same_user && read_all(peer, request, kMaxRequestBytes, kAnswerWaitMs)) {
       const auto parsed = nlohmann::json::parse(request, nullptr, false);

@@ -150,8 +150,8 @@ int main(int argc, char** argv) {
   }
   out << "const AssetFile kFiles[] = {\n";
   for (std::size_t i = 0; i < files.size(); ++i) {
-    out << "    {" << cpp_string(files[i].path) << ", " << cpp_string(files[i].content_type) << ", kFile"
-        << i << ", " << files[i].compressed.size() << ", " << files[i].size << "},\n";
+    out << "    {" << cpp_string(files[i].path) << ", " << cpp_string(files[i].content_type)
+        << ", kFile" << i << ", " << files[i].compressed.size() << ", " << files[i].size << "},\n";
   }
   out << "};\n\n";
   if (rewrites.empty()) {

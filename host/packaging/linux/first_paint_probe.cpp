@@ -8,9 +8,6 @@
 // then for the X server to show the colour RRGGBB over most of it (a page's background fills
 // the window once painted; an unpainted window shows the toolkit's own background). It prints
 // what it saw and exits 0. It never gives up by itself: the caller bounds the wait.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +16,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 

@@ -86,9 +86,8 @@ void DesktopNotifications::notify(std::uint64_t key) {
   QObject::connect(notification, &QWebEngineNotification::closed, this,
                    [this, key, notification] { page_closed(key, notification); });
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Notify");
-  call << application_ << shown.id << QString() << notification->title()
-       << notification->message() << QStringList{kChoose, "Open"}
-       << QVariantMap{{"desktop-entry", desktop_entry_}} << -1;
+  call << application_ << shown.id << QString() << notification->title() << notification->message()
+       << QStringList{kChoose, "Open"} << QVariantMap{{"desktop-entry", desktop_entry_}} << -1;
   auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this,
           [this, key](QDBusPendingCallWatcher* done) {
@@ -122,8 +121,7 @@ void DesktopNotifications::answered(std::uint64_t key, bool ok, uint id) {
   }
 }
 
-void DesktopNotifications::page_closed(std::uint64_t key,
-                                       const QWebEngineNotification* which) {
+void DesktopNotifications::page_closed(std::uint64_t key, const QWebEngineNotification* which) {
   auto it = shown_.find(key);
   if (it == shown_.end() || it->second.notification.get() != which) return;
   Shown& shown = it->second;

@@ -1,8 +1,5 @@
 #include "runtime/qt/qt_runtime.h"
 
-#include <QPainter>
-#include <QPixmap>
-
 #include <QApplication>
 #include <QBuffer>
 #include <QCloseEvent>
@@ -12,18 +9,20 @@
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWebChannel>
-#include <QWindow>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
+#include <QWindow>
 #include <cstdlib>
 #include <random>
 #include <sstream>
@@ -74,8 +73,9 @@ std::string with_policy_meta(std::string html, const std::string& policy) {
 // Chromium's switches for a host that draws a few flat pages in software: no GPU process, and
 // nothing the pages never use. A value the user set stays, and ours go after it.
 void choose_engine_switches() {
-  std::string flags = "--disable-gpu --disable-gpu-compositing --disable-speech-api "
-                      "--disable-features=MediaRouter,DialMediaRouteProvider";
+  std::string flags =
+      "--disable-gpu --disable-gpu-compositing --disable-speech-api "
+      "--disable-features=MediaRouter,DialMediaRouteProvider";
   if (const char* given = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"); given && *given)
     flags = std::string(given) + " " + flags;
   setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
@@ -94,8 +94,7 @@ bool display_available() {
   if (chosen == "offscreen" || chosen == "minimal") return true;
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if (chosen.starts_with("wayland")) return wayland != nullptr && *wayland != '\0';
-  return x11_display_reachable() ||
-         (chosen.empty() && wayland != nullptr && *wayland != '\0');
+  return x11_display_reachable() || (chosen.empty() && wayland != nullptr && *wayland != '\0');
 }
 
 }  // namespace
@@ -119,8 +118,7 @@ void HostWindow::changeEvent(QEvent* event) {
 
 WebPage::WebPage(QWebEngineProfile* profile, QtWebWindow& owner, QObject* parent)
     : QWebEnginePage(profile, parent), owner_(owner) {
-  connect(this, &QWebEnginePage::featurePermissionRequested, this,
-          &WebPage::answer_permission);
+  connect(this, &QWebEnginePage::featurePermissionRequested, this, &WebPage::answer_permission);
   // A new document is a new page: what the old one set up with the host goes with it.
   connect(this, &QWebEnginePage::loadStarted, this, [this] {
     owner_.loading_ = true;
@@ -460,18 +458,17 @@ Result<void> QtRuntime::start(const RunSettings& settings) {
 
   if (settings_.default_icon && settings_.default_icon->rgba != nullptr) {
     const IconImage& icon = *settings_.default_icon;
-    const QImage image(icon.rgba, icon.width, icon.height, icon.width * 4,
-                       QImage::Format_RGBA8888);
+    const QImage image(icon.rgba, icon.width, icon.height, icon.width * 4, QImage::Format_RGBA8888);
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image.copy())));
   }
 
   // Browser storage persists per user, in the product's own folders.
-  const QString data_dir = QDir(QStandardPaths::writableLocation(
-                                    QStandardPaths::GenericDataLocation))
-                               .filePath(text(settings_.identifier));
-  const QString cache_dir = QDir(QStandardPaths::writableLocation(
-                                     QStandardPaths::GenericCacheLocation))
-                                .filePath(text(settings_.identifier));
+  const QString data_dir =
+      QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+          .filePath(text(settings_.identifier));
+  const QString cache_dir =
+      QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+          .filePath(text(settings_.identifier));
   profile_ = std::make_unique<QWebEngineProfile>(text(settings_.identifier));
   profile_->setPersistentStoragePath(data_dir);
   profile_->setCachePath(cache_dir);
@@ -486,10 +483,9 @@ Result<void> QtRuntime::start(const RunSettings& settings) {
   notifications_ = std::make_unique<DesktopNotifications>(
       text(settings_.windows.empty() ? settings_.identifier : settings_.windows.front().title),
       text(settings_.identifier), [this] { show_main_window(); });
-  profile_->setNotificationPresenter(
-      [this](std::unique_ptr<QWebEngineNotification> notification) {
-        notifications_->present(std::move(notification));
-      });
+  profile_->setNotificationPresenter([this](std::unique_ptr<QWebEngineNotification> notification) {
+    notifications_->present(std::move(notification));
+  });
 
   begin_run(settings_.permissions);
   eval_tag_ = "\x01orvane-eval-" + random_token() + ":";
@@ -683,18 +679,22 @@ void QtRuntime::evaluate(std::string_view label, const std::string& function_bod
   const std::string script =
       "(() => { const report = console.log.bind(console); (async () => {\n" + function_body +
       "\n})().then((v) => { const t = v === undefined ? undefined : JSON.stringify(v);"
-      " report(" + head + " + '=' + (t === undefined ? '' : t)); },"
-      " (e) => report(" + head + " + '!' + String(e && e.message !== undefined ? e.message : e)));"
+      " report(" +
+      head +
+      " + '=' + (t === undefined ? '' : t)); },"
+      " (e) => report(" +
+      head +
+      " + '!' + String(e && e.message !== undefined ? e.message : e)));"
       " return true; })()";
-  found->second->web_page()->runJavaScript(
-      text(script), world, [this, id](const QVariant& started) {
-        if (started.toBool()) return;
-        auto pending = evaluations_.find(id);
-        if (pending == evaluations_.end()) return;
-        auto callback = std::move(pending->second);
-        evaluations_.erase(pending);
-        callback(Error{"the script did not run"});
-      });
+  found->second->web_page()->runJavaScript(text(script), world,
+                                           [this, id](const QVariant& started) {
+                                             if (started.toBool()) return;
+                                             auto pending = evaluations_.find(id);
+                                             if (pending == evaluations_.end()) return;
+                                             auto callback = std::move(pending->second);
+                                             evaluations_.erase(pending);
+                                             callback(Error{"the script did not run"});
+                                           });
 }
 
 }  // namespace orvane::runtime::qt

@@ -71,9 +71,9 @@ class QtWebWindow final : public Window {
   QtRuntime& runtime_;
   std::string label_;
   std::unique_ptr<HostWindow> window_;
-  QWebEngineView* view_ = nullptr;    // owned by window_
-  WebPage* page_object_ = nullptr;    // owned by window_
-  Channel* channel_ = nullptr;        // owned by window_
+  QWebEngineView* view_ = nullptr;  // owned by window_
+  WebPage* page_object_ = nullptr;  // owned by window_
+  Channel* channel_ = nullptr;      // owned by window_
   PageId page_ = 0;
   bool always_on_top_ = false;
   bool focus_on_show_ = false;  // set_focus() came while the window was hidden

@@ -140,8 +140,7 @@ LRESULT NativeWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_SETFOCUS:
       if (events_.focused) events_.focused();
       return 0;
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcW(hwnd_, message, wparam, lparam);
 }

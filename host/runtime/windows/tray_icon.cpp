@@ -96,15 +96,12 @@ LRESULT TrayIcon::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
     // Version 4: the event in the low word of lParam, the point in wParam.
     const POINT at{static_cast<short>(LOWORD(wparam)), static_cast<short>(HIWORD(wparam))};
     switch (LOWORD(lparam)) {
-      case WM_CONTEXTMENU:
-        open_menu(at);
-        break;
+      case WM_CONTEXTMENU: open_menu(at); break;
       case NIN_SELECT:
       case NIN_KEYSELECT:
         if (!items_.empty() && chosen_) chosen_(items_.front());
         break;
-      default:
-        break;
+      default: break;
     }
     return 0;
   }

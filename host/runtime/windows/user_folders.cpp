@@ -13,8 +13,8 @@ namespace orvane::runtime::windows {
 Result<std::filesystem::path> user_data_folder(std::string_view identifier) {
   if (identifier.empty()) return fail("the application identifier is empty");
   PWSTR found = nullptr;
-  const HRESULT status = SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr,
-                                              &found);
+  const HRESULT status =
+      SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &found);
   // The shell allocates the text even on some failures; it is always ours to free.
   const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(found, CoTaskMemFree);
   if (FAILED(status)) {

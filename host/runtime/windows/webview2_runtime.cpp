@@ -85,18 +85,12 @@ Result<std::string> script_hash(const std::string& source) {
 
 std::string reason_phrase(int status) {
   switch (status) {
-    case 200:
-      return "OK";
-    case 301:
-      return "Moved Permanently";
-    case 302:
-      return "Found";
-    case 304:
-      return "Not Modified";
-    case 404:
-      return "Not Found";
-    default:
-      return "Status " + std::to_string(status);
+    case 200: return "OK";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 304: return "Not Modified";
+    case 404: return "Not Found";
+    default: return "Status " + std::to_string(status);
   }
 }
 

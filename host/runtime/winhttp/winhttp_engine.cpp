@@ -41,28 +41,21 @@ std::string trimmed_message(std::wstring_view message) {
 // texts of its own (Wine's).
 const char* known_winhttp_text(DWORD code) {
   switch (code) {
-    case ERROR_WINHTTP_TIMEOUT:
-      return "the operation timed out";
-    case ERROR_WINHTTP_NAME_NOT_RESOLVED:
-      return "the server name or address could not be resolved";
-    case ERROR_WINHTTP_OPERATION_CANCELLED:
-      return "the operation was canceled";
+    case ERROR_WINHTTP_TIMEOUT: return "the operation timed out";
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED: return "the server name or address could not be resolved";
+    case ERROR_WINHTTP_OPERATION_CANCELLED: return "the operation was canceled";
     case ERROR_WINHTTP_CANNOT_CONNECT:
       return "a connection with the server could not be established";
     case ERROR_WINHTTP_CONNECTION_ERROR:
       return "the connection with the server was terminated abnormally";
     case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
       return "the server returned an invalid or unrecognized response";
-    case ERROR_WINHTTP_SECURE_FAILURE:
-      return "a security error occurred";
+    case ERROR_WINHTTP_SECURE_FAILURE: return "a security error occurred";
     case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
       return "an error occurred in the secure channel support";
-    case ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED:
-      return "the server requires a client certificate";
-    case ERROR_WINHTTP_AUTODETECTION_FAILED:
-      return "the proxy settings could not be detected";
-    default:
-      return nullptr;
+    case ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED: return "the server requires a client certificate";
+    case ERROR_WINHTTP_AUTODETECTION_FAILED: return "the proxy settings could not be detected";
+    default: return nullptr;
   }
 }
 
@@ -258,12 +251,8 @@ DWORD WINAPI run_work(void* data) {
   }
   BOOL done = FALSE;
   switch (work->call) {
-    case Call::receive:
-      done = WinHttpReceiveResponse(request, nullptr);
-      break;
-    case Call::query:
-      done = WinHttpQueryDataAvailable(request, nullptr);
-      break;
+    case Call::receive: done = WinHttpReceiveResponse(request, nullptr); break;
+    case Call::query: done = WinHttpQueryDataAvailable(request, nullptr); break;
     case Call::read:
       done = WinHttpReadData(request, context.buffer.data(), work->size, nullptr);
       break;
@@ -297,12 +286,8 @@ void CALLBACK on_status(HINTERNET, DWORD_PTR value, DWORD status, LPVOID info, D
   if (context == nullptr) return;  // the session's and connections' own notices
   using Kind = Step::Kind;
   switch (status) {
-    case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
-      context->post(Step(Kind::sent));
-      break;
-    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
-      context->post(Step(Kind::head));
-      break;
+    case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE: context->post(Step(Kind::sent)); break;
+    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE: context->post(Step(Kind::head)); break;
     case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
       context->post(Step(Kind::available, *static_cast<const DWORD*>(info)));
       break;
@@ -330,8 +315,7 @@ void CALLBACK on_status(HINTERNET, DWORD_PTR value, DWORD status, LPVOID info, D
       shared->closed.notify_all();
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -511,16 +495,14 @@ void WinHttpEngine::on_step(TransferId id, Step step) {
   if (it == transfers_.end()) return;  // cancelled, or over already
   Transfer& transfer = *it->second;
   switch (step.kind) {
-    case Step::Kind::refused:
-      return finish(id, std::move(step.text));
+    case Step::Kind::refused: return finish(id, std::move(step.text));
     case Step::Kind::failed: {
       std::string text = transport_error_text(step.count);
       if (step.count == ERROR_WINHTTP_SECURE_FAILURE)
         text += secure_failure_text(step.secure_flags);
       return finish(id, std::move(text));
     }
-    case Step::Kind::sent:
-      return issue(transfer.context, Call::receive);
+    case Step::Kind::sent: return issue(transfer.context, Call::receive);
     case Step::Kind::head: {
       // Reads what WinHTTP has already taken in; nothing else runs on the request meanwhile.
       auto head = read_head(transfer.context->request);

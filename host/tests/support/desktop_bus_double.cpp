@@ -171,8 +171,7 @@ int main(int argc, char** argv) {
       bus.registerObject("/StatusNotifierWatcher", &watcher, exported) &&
       bus.registerObject("/Control", &control, exported) &&
       bus.registerService("org.freedesktop.Notifications") &&
-      bus.registerService("org.kde.StatusNotifierWatcher") &&
-      bus.registerService(kControlService);
+      bus.registerService("org.kde.StatusNotifierWatcher") && bus.registerService(kControlService);
   if (!ready) {
     std::fprintf(stderr, "the desktop double could not take its names on the session bus: %s\n",
                  qPrintable(bus.lastError().message()));

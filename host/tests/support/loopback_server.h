@@ -25,9 +25,13 @@ struct HttpExchange {
 
 struct HttpReply {
   HttpReply() = default;
-  HttpReply(int status, std::string reason, std::vector<std::pair<std::string, std::string>> headers,
+  HttpReply(int status, std::string reason,
+            std::vector<std::pair<std::string, std::string>> headers,
             std::vector<std::string> pieces)
-      : status(status), reason(std::move(reason)), headers(std::move(headers)), pieces(std::move(pieces)) {}
+      : status(status),
+        reason(std::move(reason)),
+        headers(std::move(headers)),
+        pieces(std::move(pieces)) {}
 
   int status = 200;
   std::string reason = "OK";

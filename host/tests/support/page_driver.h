@@ -21,11 +21,9 @@ class PageDriver {
   // The body of an async function, run in the page of a window (in the page's own script world,
   // or the named one); its value as JSON.
   Result<runtime::Json> eval(std::string_view label, const std::string& body,
-                             std::uint32_t world = 0,
-                             std::chrono::milliseconds wait = kPageWait);
+                             std::uint32_t world = 0, std::chrono::milliseconds wait = kPageWait);
   // The same, failing the current test when the script fails.
-  runtime::Json value(std::string_view label, const std::string& body,
-                      std::uint32_t world = 0);
+  runtime::Json value(std::string_view label, const std::string& body, std::uint32_t world = 0);
   // For waiting: whether the body answers true (a failing script answers no). A probe sent
   // into a document that is being replaced never answers, so each one waits only briefly and
   // the caller's loop asks again.

@@ -92,8 +92,8 @@ long x11_centre_colour(QWidget* window) {
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display(), id, &attributes) == 0 || attributes.map_state != IsViewable)
     return -1;
-  XImage* image =
-      XGetImage(display(), id, attributes.width / 2, attributes.height / 2, 1, 1, AllPlanes, ZPixmap);
+  XImage* image = XGetImage(display(), id, attributes.width / 2, attributes.height / 2, 1, 1,
+                            AllPlanes, ZPixmap);
   if (image == nullptr) return -1;
   const unsigned long pixel = XGetPixel(image, 0, 0);
   XDestroyImage(image);

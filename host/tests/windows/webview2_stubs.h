@@ -9,6 +9,8 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
+// One method a line, in the SDK header's order: the classes read as its tables.
+// clang-format off
 namespace orvane::runtime::windows::testing {
 
 class ICoreWebView2EnvironmentStub : public ICoreWebView2Environment {
@@ -202,3 +204,4 @@ __CRT_UUID_DECL(orvane::runtime::windows::testing::ICoreWebView2WebResourceReque
 __CRT_UUID_DECL(orvane::runtime::windows::testing::ICoreWebView2WebResourceResponseStub, 0xaafcc94f, 0xfa27, 0x48fd, 0x97, 0xdf, 0x83, 0x0e, 0xf7, 0x5a, 0xae, 0xc9)
 __CRT_UUID_DECL(orvane::runtime::windows::testing::ICoreWebView2PermissionRequestedEventArgsStub, 0x973ae2ef, 0xff18, 0x4894, 0x8f, 0xb2, 0x3c, 0x75, 0x8f, 0x04, 0x68, 0x10)
 __CRT_UUID_DECL(orvane::runtime::windows::testing::ICoreWebView2NewWindowRequestedEventArgsStub, 0x34acb11c, 0xfc37, 0x4418, 0x91, 0x32, 0xf9, 0xc2, 0x1d, 0x1e, 0xaf, 0xb9)
+// clang-format on
