@@ -119,9 +119,10 @@ constexpr const char* kDockShown =
 
 // The dialer's status line of the call in progress (the engine's status in capitals).
 bool dialer_says(const std::string& status) {
-  return pages().holds("main", "return [...document.querySelectorAll('main *')].some((e) => "
-                               "e.children.length === 0 && e.textContent.trim() === " +
-                                   Json(status).dump() + ");");
+  return pages().holds("main",
+                       "return [...document.querySelectorAll('main *')].some((e) => "
+                       "e.children.length === 0 && e.textContent.trim() === " +
+                           Json(status).dump() + ");");
 }
 
 // The carrier says the outbound call was answered (only the carrier says connected).
@@ -182,8 +183,9 @@ TEST(FirstJourney, TheMemberSignsInAgainstTheService) {
   ASSERT_EQ(logins.size(), 1u) << requests.dump();
   EXPECT_EQ(logins[0]["username"], "river");
   EXPECT_EQ(logins[0]["password"], kPassword);
-  EXPECT_TRUE(pages().holds("main", "return !!localStorage.getItem('orv_token') || "
-                                    "!!sessionStorage.getItem('orv_token');"));
+  EXPECT_TRUE(pages().holds("main",
+                            "return !!localStorage.getItem('orv_token') || "
+                            "!!sessionStorage.getItem('orv_token');"));
 }
 
 TEST(FirstJourney, TheMemberEnablesCallingAndPlacesACall) {
@@ -196,8 +198,9 @@ TEST(FirstJourney, TheMemberEnablesCallingAndPlacesACall) {
   ASSERT_TRUE(eventually([] { return pages().offers("main", "Enable calling"); }));
   pages().press("main", "Enable calling");
   ASSERT_TRUE(eventually([] {
-    return pages().holds("main", "return !!document.querySelector('button[aria-label=\"Start "
-                                 "call\"]');");
+    return pages().holds("main",
+                         "return !!document.querySelector('button[aria-label=\"Start "
+                         "call\"]');");
   })) << "the SDK registered at the relay over TLS";
   EXPECT_EQ(relay_requests("signalwire.connect").size(), 1u);
   EXPECT_EQ(relay_requests("subscriber.online").size(), 1u);
@@ -226,8 +229,10 @@ TEST(CallsOverTheRelay, AMemberWithAStoredTokenEnablesCalling) {
   // As a kept login: the service's token in storage, the Call screen opened afresh.
   fake("POST", "reset");
   const std::string token = fake("POST", "token", {{"username", "river"}})["token"];
+  // The dial pad keeps the number of the journey's call for the tab: start from nothing.
   ASSERT_EQ(pages().value("main", "localStorage.setItem('orv_token', " + Json(token).dump() +
-                                      "); return localStorage.getItem('orv_token');"),
+                                      "); sessionStorage.removeItem('orv_dialer_number');"
+                                      "return localStorage.getItem('orv_token');"),
             token);
   pages().window("main").load(run->app("/dialer"));
   ASSERT_TRUE(pages().loaded("main", run->app("/dialer")));
@@ -235,11 +240,10 @@ TEST(CallsOverTheRelay, AMemberWithAStoredTokenEnablesCalling) {
   const std::size_t online_before = relay_requests("subscriber.online").size();
   ASSERT_TRUE(eventually([] { return pages().offers("main", "Enable calling"); }));
   pages().press("main", "Enable calling");
-  ASSERT_TRUE(eventually([] { return pages().offers("main", "Keypad"); }) ||
-              eventually([] {
-                return pages().holds(
-                    "main", "return !!document.querySelector('button[aria-label=\"Start call\"]');");
-              }));
+  ASSERT_TRUE(eventually([] {
+    return pages().holds("main",
+                         "return !!document.querySelector('button[aria-label=\"Start call\"]');");
+  })) << "the SDK registered at the relay again";
   EXPECT_EQ(ask("sockets").get<int>(), sockets_before + 1) << "a new relay session";
   EXPECT_EQ(relay_requests("subscriber.online").size(), online_before + 1);
 }
@@ -258,7 +262,7 @@ TEST(CallsOverTheRelay, APlacedCallIsFollowedByTheCallControlWindow) {
       << "the window comes up for a ringing call";
   ASSERT_TRUE(eventually([] { return pages().shows("call-control", "Call in progress"); }));
   EXPECT_TRUE(eventually([] { return pages().shows("call-control", "Ringing"); }));
-  EXPECT_TRUE(pages().shows("call-control", kMara));
+  EXPECT_TRUE(pages().shows("call-control", kMara)) << text_of("call-control");
 
   ask("pickUp", {{"callID", outbound_call}});
   carrier_answers(call);
@@ -293,8 +297,9 @@ TEST(CallsOverTheRelay, TheTonePadsDigitsReachTheRelayAsTones) {
   ASSERT_TRUE(eventually([] { return pages().offers("main", "Send 1"); }));
   for (const char* key : {"Send 1", "Send #", "Send 0"}) pages().press("main", key);
   ASSERT_TRUE(eventually([] {
-    return pages().holds("main", "const keys = document.querySelector('output[aria-label=\"Keys "
-                                 "sent\"]'); return !!keys && keys.textContent === '1#0';");
+    return pages().holds("main",
+                         "const keys = document.querySelector('output[aria-label=\"Keys "
+                         "sent\"]'); return !!keys && keys.textContent === '1#0';");
   }));
   ASSERT_TRUE(eventually([] { return relay_requests("verto.info", outbound_call).size() == 3; }));
   Json tones = Json::array();
@@ -311,41 +316,59 @@ TEST(CallsOverTheRelay, SpeakerChoiceListsTheOutputsAndRoutesTheCall) {
       "main",
       "return (await navigator.mediaDevices.enumerateDevices()).filter((d) => d.kind === "
       "'audiooutput').map((d) => ({id: d.deviceId, label: d.label}));");
-  std::cerr << "audio outputs the engine lists: " << outputs.dump() << "\n";
   ASSERT_TRUE(outputs.is_array());
-  ASSERT_TRUE(eventually([] { return pages().offers("main", "Choose speaker"); }))
-      << "the engine can route a page's audio (setSinkId)";
+  ASSERT_GE(outputs.size(), 2u) << "fake devices give more than one output: " << outputs.dump();
+  // The call's audio element lives outside the document: watch where elements are routed.
+  ASSERT_EQ(pages().value("main",
+                          "window.__sinks = []; const route = HTMLMediaElement.prototype.setSinkId;"
+                          "HTMLMediaElement.prototype.setSinkId = function (id) {"
+                          "  window.__sinks.push({element: this, sinkId: id});"
+                          "  return route.call(this, id); };"
+                          "return typeof route;"),
+            "function")
+      << "the engine can route a page's audio";
+
   ASSERT_TRUE(eventually([] {
     return pages().holds("main",
                          "const b = document.querySelector('button[aria-label=\"Choose "
                          "speaker\"]'); if (!b) return false; b.click(); return true;");
   }));
   ASSERT_TRUE(eventually([] {
-    return pages().holds("main", "return !!document.querySelector('ul[aria-label=\"Audio "
-                                 "outputs\"] button');");
+    return pages().holds("main",
+                         "return !!document.querySelector('ul[aria-label=\"Audio "
+                         "outputs\"] button');");
   }));
-  const Json listed = pages().value(
-      "main", "return [...document.querySelectorAll('ul[aria-label=\"Audio outputs\"] "
-              "button')].map((b) => b.textContent.trim());");
+  const Json listed =
+      pages().value("main",
+                    "return [...document.querySelectorAll('ul[aria-label=\"Audio outputs\"] "
+                    "button')].map((b) => b.textContent.trim());");
   Json expected = Json::array();
   for (const Json& output : outputs) expected.push_back(output["label"]);
   EXPECT_EQ(listed, expected);
-  ASSERT_GE(outputs.size(), 2u) << "fake devices give more than one output";
 
   const Json chosen = outputs[1];
   pages().press("main", chosen["label"].get<std::string>());
   ASSERT_TRUE(eventually([] {
-    return !pages().holds("main", "return !!document.querySelector('ul[aria-label=\"Audio "
-                                  "outputs\"]');");
+    return !pages().holds("main",
+                          "return !!document.querySelector('ul[aria-label=\"Audio "
+                          "outputs\"]');");
   }));
+  // Asked for the chosen output, and the engine applied it to the call's audio.
   const std::string routed =
-      "return [...document.querySelectorAll('audio, video')].filter((e) => e.srcObject)"
-      ".map((e) => e.sinkId);";
-  EXPECT_TRUE(eventually([&] {
-    return pages().value("main", routed) == Json::array({chosen["id"]});
-  })) << pages().value("main", routed).dump();
+      "return window.__sinks.filter((s) => s.element.srcObject instanceof MediaStream)"
+      ".map((s) => [s.sinkId, s.element.sinkId]);";
+  const Json both = Json::array({chosen["id"], chosen["id"]});
+  EXPECT_TRUE(eventually([&] { return pages().value("main", routed) == Json::array({both}); }))
+      << pages().value("main", routed).dump();
   EXPECT_EQ(pages().value("main", "return localStorage.getItem('orv_speaker_device_v1');"),
             chosen["id"]);
+
+  // The speaker button takes the call back to the default output.
+  pages().press("main", "Use default speaker");
+  EXPECT_TRUE(eventually([&] {
+    const Json all = pages().value("main", routed);
+    return all.is_array() && !all.empty() && all.back() == Json::array({"", ""});
+  })) << pages().value("main", routed).dump();
 }
 
 TEST(CallsOverTheRelay, EndInTheCallControlWindowHangsUpAtTheRelay) {

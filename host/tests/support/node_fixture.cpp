@@ -1,16 +1,15 @@
 #include "support/node_fixture.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
 #include <cerrno>
-#include <optional>
 #include <iostream>
+#include <optional>
 
 #include "support/event_loop.h"
 
