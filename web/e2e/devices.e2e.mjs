@@ -1,6 +1,6 @@
 // Microphone and ringer choice in Settings, with Chromium's fake devices: the list, the level
 // meter, the test recording, the microphone the next call asks for, and a device going away.
-/* global document, window, navigator, Event, AudioContext -- used inside the page */
+/* global document, window -- used inside the page */
 import { after, before, beforeEach, describe, it } from 'node:test'
 import assert from 'node:assert/strict'
 import { seriousFindings } from './accessibility.mjs'
