@@ -8,6 +8,7 @@ import { AboutDialog } from './AboutDialog'
 import { CallSettingsCard } from './CallSettingsCard'
 import { DESKTOP_INSTALLER_URL } from './aboutLinks'
 import { LinksSettingsCard } from './LinksSettingsCard'
+import { MicrophoneCard } from './MicrophoneCard'
 import { NumberSection } from './NumberSection'
 import { Kicker } from './ui'
 
@@ -73,6 +74,8 @@ export function SettingsScreen() {
       <NumberSection />
 
       <CallSettingsCard className={card} />
+
+      <MicrophoneCard className={card} />
 
       <section aria-label="Windows desktop companion" className={card}>
         <h2 className="font-semibold text-orv-ink">Windows desktop companion</h2>

@@ -33,7 +33,7 @@ const PRESCRIBED = [
 ]
 
 /** Critical and serious axe findings on the page as it stands, apart from the excused ones. */
-async function seriousFindings(page, screen) {
+export async function seriousFindings(page, screen) {
   if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(axeSource)
   const findings = await page.evaluate(async () => {
     const { violations } = await window.axe.run(document, { resultTypes: ['violations'] })

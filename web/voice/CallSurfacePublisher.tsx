@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useEffectEvent, useState, useSyncExternalStore, type ReactNode } from 'react'
 import { useLocation, useNavigate } from 'react-router'
 import { IncomingCallAlerts } from './ring/IncomingCallAlerts'
+import { MicrophoneWatch } from './MicrophoneWatch'
 import { CallDock } from './surface/CallDock'
 import { createCallSurface, type CallSurface } from './surface/callSurface'
 import { desktopCallSurfaceHost, type CallAction, type CallSurfaceHostBridge } from './surface/hostBridge'
@@ -94,6 +95,7 @@ export function CallSurfacePublisher({ children, host: givenHost }: { children: 
       {children}
       <SafariNotice />
       <IncomingCallAlerts />
+      <MicrophoneWatch />
       {snapshot && <CallDock snapshot={snapshot} voice={voice} onOpenOrigin={openOrigin} />}
     </>
   )

@@ -1,6 +1,6 @@
 import type { CallStatus, IncomingCallStatus, OutboundCallTicket, VoiceToken } from '../../core/records'
 import type { LiveCall, VoiceState } from '../voiceState'
-import type { SdkClient } from './sdk'
+import type { CallMediaParams, SdkClient } from './sdk'
 
 /** The service's voice operations the engine is given; the last three may be missing. */
 export interface EngineServiceOps {
@@ -37,6 +37,8 @@ export interface EngineContext {
   incoming: LiveCall | null
   carrierPoll: Watcher
   incomingWatch: Watcher
+  /** The media of the next call, with the microphone the member chose. */
+  callMedia(): Promise<CallMediaParams>
 }
 
 export function messageOf(error: unknown): string {

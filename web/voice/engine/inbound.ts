@@ -8,7 +8,6 @@ import {
   SDK_TIME_LIMIT_MS,
   type EngineContext,
 } from './context'
-import { CALL_MEDIA } from './outbound'
 import type { IncomingCallNotification } from './sdk'
 
 /** The provider's invite becomes the offered call, replacing an earlier offer without refusing it. */
@@ -104,7 +103,7 @@ export async function answerOffer(ctx: EngineContext): Promise<void> {
   // at the provider with no controls on screen.
   if (ctx.active && ctx.active !== record) dropCall(ctx, ctx.active)
   try {
-    const call = await record.invite.accept({ ...CALL_MEDIA })
+    const call = await record.invite.accept(await ctx.callMedia())
     bindCallEvents(ctx, record, call, true)
     ctx.active = record
     if (ctx.incoming === record) ctx.incoming = null

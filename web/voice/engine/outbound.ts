@@ -98,9 +98,10 @@ export async function placeCall(ctx: EngineContext, typed: string, ensureRegiste
     const client = ctx.client
     if (!client) throw new Error('Calling is unavailable')
     ctx.debug('outbound:dialing', ticket.gateway_address)
+    const media = await ctx.callMedia()
     sdkCall = await client.dial({
       to: ticket.gateway_address,
-      ...CALL_MEDIA,
+      ...media,
       userVariables: { orvane_authorization: ticket.authorization, orvane_call_id: String(ticket.call_id) },
     })
     const caller = ticket.caller_number || ctx.tokenCallerNumber

@@ -3,7 +3,8 @@
 // real one is imported only when the member first enables calling or dials.
 
 export interface CallMediaParams {
-  audio: boolean
+  /** true for the SDK's own microphone request, or the constraints of the input to use. */
+  audio: boolean | MediaTrackConstraints
   video: boolean
   negotiateAudio: boolean
   negotiateVideo: boolean
@@ -32,6 +33,8 @@ export interface SdkCall {
   end?(): Promise<unknown>
   audioMute(): Promise<unknown>
   audioUnmute(): Promise<unknown>
+  /** Opens another input with these constraints and puts its track in the call's place. */
+  updateMicrophone?(constraints: MediaTrackConstraints): Promise<unknown>
   /** Sends keys to the far end as DTMF tones. */
   sendDigits?(digits: string): Promise<unknown>
   /** The element on which the SDK plays the call's remote audio. */

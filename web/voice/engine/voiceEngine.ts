@@ -2,11 +2,13 @@ import { createStateStore, initialVoiceState, type VoiceEngine, type VoiceState,
 import { appendDebugLine, debugLine, relayHostOfToken, renderLogValue, sdkLoggerAdapter, voiceDebugRequested } from './debugLog'
 import { SDK_TIME_LIMIT_MS, SESSION_END_SETTLE_MS, messageOf, restartWatcher, type EngineContext, type EngineServiceOps } from './context'
 import { answerOffer, declineOffer, offerIncomingCall, startIncomingWatch } from './inbound'
-import { hangupCall, placeCall, startCarrierPoll, toggleCallMute } from './outbound'
+import { CALL_MEDIA, hangupCall, placeCall, startCarrierPoll, toggleCallMute } from './outbound'
 import { endSdkCall, ignoreFailure, type LoadVoiceSdk, type SdkCall, type SdkClient, type SdkConnectOptions } from './sdk'
 import { DEFAULT_OUTPUT, localSpeakerChoice, type SpeakerChoiceStore } from '../speaker/speakerChoice'
 import { createToneSender, routeCallAudio } from './callAudio'
 import { onDroppedRecords } from '../../core/droppedRecords'
+import { browserMicrophone, callAudio, type MicrophoneSource } from './devices'
+import { followMicrophoneChoice } from './microphoneSwitch'
 
 export interface VoiceEngineOptions {
   service: EngineServiceOps
@@ -19,6 +21,8 @@ export interface VoiceEngineOptions {
   debugEnabled?: boolean
   /** Where the chosen speaker is remembered. Defaults to local storage. */
   speakerChoice?: SpeakerChoiceStore
+  /** The microphone the member chose for calls. Defaults to this browser's choice. */
+  microphone?: MicrophoneSource
   /** Why this window cannot call (empty when it can); such a window never registers. Defaults to able. */
   unsupportedReason?: () => string
 }
@@ -86,6 +90,7 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
     ? onDroppedRecords((kind, dropped, total) => record('records:dropped', `${dropped} of ${total} ${kind}`))
     : () => undefined
 
+  const microphoneChoice = options.microphone ?? browserMicrophone
   const ctx: EngineContext = {
     ops: options.service,
     setState: store.set,
@@ -101,15 +106,22 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
     incoming: null,
     carrierPoll: { generation: 0, timer: undefined },
     incomingWatch: { generation: 0, timer: undefined },
+    async callMedia() {
+      return { ...CALL_MEDIA, audio: callAudio(await microphoneChoice.settle()) }
+    },
   }
   const speakerChoice = options.speakerChoice ?? localSpeakerChoice
   const sendDigits = createToneSender(() => ctx.active?.call)
   // Each new call starts on the speaker the member chose last; one that is gone leaves the default.
   let routedCall: SdkCall | null = null
+  // While a call runs, a new microphone choice moves it to that input.
+  let stopFollowing = () => undefined as void
   store.subscribe(() => {
     const call = ctx.active?.call ?? null
     if (call === routedCall) return
     routedCall = call
+    stopFollowing()
+    stopFollowing = call ? followMicrophoneChoice(call, microphoneChoice, ctx.debug) : () => undefined
     const chosen = speakerChoice.read()
     if (call && chosen !== DEFAULT_OUTPUT) ignoreFailure(() => routeCallAudio(call, chosen))
   })

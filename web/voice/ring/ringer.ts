@@ -1,4 +1,5 @@
 // Ring tone and call-waiting beep, made in the page with Web Audio: no sound file to fetch.
+import { connectRingOutput, pageRingOutput } from './ringOutput'
 
 const RING_FREQUENCIES = [440, 480]
 const RING_LEVEL = 0.12
@@ -26,9 +27,16 @@ export interface Ringer {
   beep(): void
 }
 
-export function createRinger(): Ringer {
+/** `ringOutput`: the device the ring plays on, read each time it starts ("default" is the system's). */
+export function createRinger(ringOutput: () => string = pageRingOutput): Ringer {
   let context: AudioContext | null = null
-  let ring: { oscillators: OscillatorNode[]; gain: GainNode; timer: ReturnType<typeof setInterval>; scheduledUntil: number } | null = null
+  let ring: {
+    oscillators: OscillatorNode[]
+    gain: GainNode
+    release: () => void
+    timer: ReturnType<typeof setInterval>
+    scheduledUntil: number
+  } | null = null
 
   function audio(): AudioContext | null {
     if (!context) {
@@ -64,7 +72,7 @@ export function createRinger(): Ringer {
       if (!ctx) return
       const gain = ctx.createGain()
       gain.gain.setValueAtTime(0, ctx.currentTime)
-      gain.connect(ctx.destination)
+      const release = connectRingOutput(ctx, gain, ringOutput())
       const oscillators = RING_FREQUENCIES.map((frequency) => {
         const oscillator = ctx.createOscillator()
         oscillator.frequency.value = frequency
@@ -76,18 +84,18 @@ export function createRinger(): Ringer {
       const timer = setInterval(() => {
         if (ring) ring.scheduledUntil = scheduleCadence(gain, ring.scheduledUntil, ctx.currentTime + SCHEDULE_AHEAD_S)
       }, EXTEND_EVERY_MS)
-      ring = { oscillators, gain, timer, scheduledUntil }
+      ring = { oscillators, gain, release, timer, scheduledUntil }
     },
     stopRing() {
       if (!ring) return
-      const { oscillators, gain, timer } = ring
+      const { oscillators, release, timer } = ring
       ring = null
       clearInterval(timer)
       for (const oscillator of oscillators) {
         oscillator.stop()
         oscillator.disconnect()
       }
-      gain.disconnect()
+      release()
     },
     beep() {
       const ctx = audio()

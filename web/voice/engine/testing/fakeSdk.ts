@@ -1,6 +1,7 @@
 import { vi } from 'vitest'
 import type { EngineServiceOps } from '../context'
 import { createVoiceEngine } from '../voiceEngine'
+import { microphoneSource, type ChoiceStore, type DeviceInfo } from '../devices'
 import type { CallStateEvent, IncomingCallNotification, InviteDetails, SdkCall, SdkClient, SdkInvite, VoiceSdk } from '../sdk'
 
 // A scripted stand-in for the provider's SDK: tests decide when each promise settles and
@@ -30,6 +31,7 @@ export class FakeCall implements SdkCall {
   audioMute = vi.fn(async (): Promise<unknown> => undefined)
   audioUnmute = vi.fn(async (): Promise<unknown> => undefined)
   sendDigits = vi.fn(async (_digits: string): Promise<unknown> => undefined)
+  updateMicrophone = vi.fn(async (_constraints: MediaTrackConstraints): Promise<unknown> => undefined)
   /** The SDK's audio element: its sink is the output the call plays on ("" is the default). */
   audioEl = {
     sinkId: '',
@@ -114,6 +116,30 @@ export function memorySpeakerChoice(initial = 'default') {
   return { read: () => chosen, write: vi.fn((deviceId: string) => void (chosen = deviceId || 'default')) }
 }
 
+/** A choice kept in memory, with listeners, so tests do not share it through local storage. */
+export function memoryChoice(initial: string): ChoiceStore & { value(): string } {
+  let chosen = initial
+  const listeners = new Set<() => void>()
+  return {
+    read: () => chosen,
+    value: () => chosen,
+    write(value) {
+      chosen = value
+      for (const listener of [...listeners]) listener()
+    },
+    subscribe(listener) {
+      listeners.add(listener)
+      return () => listeners.delete(listener)
+    },
+  }
+}
+
+/** The microphone choice over a device list the test changes (`devices.splice`, `devices.push`). */
+export function memoryMicrophone(initial = 'default', devices: DeviceInfo[] = []) {
+  const store = memoryChoice(initial)
+  return { store, devices, source: microphoneSource(store, async () => [...devices]) }
+}
+
 /** A microphone whose tracks record whether they were disabled and stopped. */
 export function fakeMicrophone() {
   const track = { enabled: true, stop: vi.fn() }
@@ -122,7 +148,10 @@ export function fakeMicrophone() {
 }
 
 /** An engine over a scripted SDK and microphone; the service gives a token and whatever else the test adds. */
-export function engineWithFakeSdk(service: Partial<EngineServiceOps> = {}, { debugEnabled = false, speakerChoice = memorySpeakerChoice() } = {}) {
+export function engineWithFakeSdk(
+  service: Partial<EngineServiceOps> = {},
+  { debugEnabled = false, speakerChoice = memorySpeakerChoice(), microphoneChoice = memoryMicrophone().source } = {},
+) {
   const fake = createFakeSdk()
   const microphone = fakeMicrophone()
   const engine = createVoiceEngine({
@@ -131,6 +160,7 @@ export function engineWithFakeSdk(service: Partial<EngineServiceOps> = {}, { deb
     getMicrophone: microphone.getMicrophone,
     debugEnabled,
     speakerChoice,
+    microphone: microphoneChoice,
   })
   return { engine, fake, microphone, speakerChoice }
 }

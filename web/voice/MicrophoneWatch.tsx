@@ -1,0 +1,24 @@
+import { useContext, useEffect, useEffectEvent } from 'react'
+import { NotifyContext } from '../core/shell/context'
+import { browserMicrophone, onMicrophoneFallback } from './engine/devices'
+
+/**
+ * Keeps the chosen microphone pointing at a device that is there: when it goes away (unplugged,
+ * or gone while the page was closed) calls go back to the default, and the member is told.
+ */
+export function MicrophoneWatch() {
+  const notify = useContext(NotifyContext)
+  const tell = useEffectEvent(() => notify?.('Microphone disconnected', 'Calls now use the default microphone.'))
+  useEffect(() => {
+    const stop = onMicrophoneFallback(() => tell())
+    const media = typeof navigator === 'undefined' ? undefined : navigator.mediaDevices
+    const check = () => void browserMicrophone.settle()
+    media?.addEventListener?.('devicechange', check)
+    check()
+    return () => {
+      stop()
+      media?.removeEventListener?.('devicechange', check)
+    }
+  }, [])
+  return null
+}
