@@ -82,6 +82,7 @@ export function createRegistrationKeeper(options: KeeperOptions): RegistrationKe
 
   /** The registration is gone for good: let go of the session and register anew. */
   function lost() {
+    ctx.debug('session:lost')
     sessionGeneration += 1
     clearTimeout(resumeTimer)
     resumeTimer = undefined
@@ -106,6 +107,7 @@ export function createRegistrationKeeper(options: KeeperOptions): RegistrationKe
   }
 
   function onSignal(signal: SessionSignal) {
+    ctx.debug('session:signal', signal)
     switch (signal) {
       case 'reconnecting':
         inDoubt()
@@ -141,6 +143,7 @@ export function createRegistrationKeeper(options: KeeperOptions): RegistrationKe
 
   function onWakeSign(reason: WakeReason) {
     if (!enabled) return
+    ctx.debug('page:wake', reason)
     switch (reason) {
       case 'offline':
         return inDoubt()
