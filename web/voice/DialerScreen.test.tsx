@@ -275,6 +275,27 @@ describe('calling', () => {
     expect(screen.queryByLabelText('Call time')).toBeNull()
   })
 
+  it('says calling is reconnecting while its registration is gone, and offers no call until it is back', async () => {
+    const { engine, fake } = engineWithFakeSdk()
+    renderDialer({ engine })
+    press('3125550100')
+    fireEvent.click(screen.getByRole('button', { name: 'Enable calling' }))
+    await settle()
+    act(() => fake.session('reconnecting'))
+    const start = screen.getByRole('button', { name: 'Start call' })
+    expect(start).toHaveTextContent('Reconnecting calling…')
+    expect(start).toHaveAttribute('aria-disabled', 'true')
+    expect(start).toHaveAccessibleDescription('Reconnecting calling…')
+    fireEvent.click(start)
+    fireEvent.keyDown(document.body, { key: 'Enter' })
+    await settle()
+    expect(fake.client.dial).not.toHaveBeenCalled()
+    act(() => fake.session('resumed'))
+    expect(screen.getByRole('button', { name: 'Start call' })).not.toHaveAttribute('aria-disabled')
+    expect(screen.queryByText('Reconnecting calling…')).toBeNull()
+    await act(() => engine.teardown())
+  })
+
   it('keeps the focus on the main button while calling gets ready, then hands it to hang-up and back', async () => {
     renderDialer()
     const main = screen.getByRole('button', { name: 'Enable calling' })

@@ -211,6 +211,7 @@ export function DialerScreen() {
                   <MainCallButton
                     ready={voice.ready}
                     registering={voice.registering}
+                    reconnecting={voice.reconnecting}
                     canCall={dialed.text !== '' && !limitHit}
                     onEnable={() => {
                       // Only a page with calling enabled is offered calls; the preview never is.

@@ -32,6 +32,8 @@ export interface LiveCall {
 export interface VoiceStateCore {
   ready: boolean
   registering: boolean
+  /** Calling was on and its registration is gone: it is being registered again by itself. */
+  reconnecting: boolean
   activeCall: LiveCall | null
   incomingCall: LiveCall | null
   callerNumber: string
@@ -85,6 +87,7 @@ export function initialVoiceState(simulated: boolean): VoiceStateCore {
   return {
     ready: false,
     registering: false,
+    reconnecting: false,
     activeCall: null,
     incomingCall: null,
     callerNumber: '',

@@ -3,6 +3,7 @@ import { API_ORIGIN } from '../config'
 import type { ServerEvent } from '../records'
 import { tokenStore } from '../storage'
 import { subscribeEvents } from './events'
+import type { WakeReason } from '../wake'
 import { installFakeFetch, jsonResponse, refusedResponse, streamingResponse, type Responder } from './testFetch'
 
 const settle = () => vi.advanceTimersByTimeAsync(0)
@@ -147,7 +148,8 @@ describe('reconnecting', () => {
 
   it('does not reconnect once unsubscribed while a reconnect is waiting', async () => {
     const sent = installFakeFetch(failures[1])
-    const unsubscribe = subscribeEvents(vi.fn())
+    // Without wake signs, whose sleep check is a timer of its own.
+    const unsubscribe = subscribeEvents(vi.fn(), () => () => undefined)
     await settle()
     expect(vi.getTimerCount()).toBe(1)
     unsubscribe()
@@ -166,6 +168,91 @@ describe('reconnecting', () => {
     expect(() => stream.push('data: {"type":"sms.late"}\n\n')).toThrow()
     await vi.advanceTimersByTimeAsync(60_000)
     expect(handler).not.toHaveBeenCalled()
+    expect(sent).toHaveLength(1)
+  })
+})
+
+describe('waking', () => {
+  /** Wake signs the test gives by hand; `stopped` tells whether the subscription let go of them. */
+  function handWake() {
+    const signs = { tell: (_reason: WakeReason) => {}, stopped: false }
+    const source = (listener: (reason: WakeReason) => void) => {
+      signs.tell = listener
+      return () => void (signs.stopped = true)
+    }
+    return { signs, source }
+  }
+
+  it.each<[WakeReason, number]>([
+    ['online', 2],
+    ['resume', 2],
+    ['sleep', 2],
+    ['visible', 2],
+    ['offline', 1],
+  ])('on "%s", a reconnect waiting out its backoff happens at once (%i attempts)', async (reason, attempts) => {
+    const sent = installFakeFetch(() => jsonResponse({ detail: 'Unavailable' }, 503))
+    const { signs, source } = handWake()
+    const unsubscribe = subscribeEvents(vi.fn(), source)
+    await settle()
+    // Six failures in a row: the next attempt is 15 s away.
+    for (let i = 0; i < 5; i++) await vi.advanceTimersToNextTimerAsync()
+    expect(sent).toHaveLength(6)
+    signs.tell(reason)
+    await settle()
+    expect(sent).toHaveLength(5 + attempts)
+    unsubscribe()
+    expect(signs.stopped).toBe(true)
+  })
+
+  it('starts the schedule over after a wake', async () => {
+    const times: number[] = []
+    installFakeFetch(() => {
+      times.push(Date.now())
+      return jsonResponse({ detail: 'Unavailable' }, 503)
+    })
+    const { signs, source } = handWake()
+    const unsubscribe = subscribeEvents(vi.fn(), source)
+    await settle()
+    for (let i = 0; i < 4; i++) await vi.advanceTimersToNextTimerAsync()
+    signs.tell('online')
+    await settle()
+    const woke = times.length
+    await vi.advanceTimersToNextTimerAsync()
+    await vi.advanceTimersToNextTimerAsync()
+    unsubscribe()
+    expect(times.slice(woke - 1).map((time, index, all) => (index ? time - all[index - 1] : 0)).slice(1)).toEqual([800, 1440])
+  })
+
+  it('replaces an open connection that may be dead, and only the new one reconnects', async () => {
+    const streams = [streamingResponse(), streamingResponse()]
+    let opened = 0
+    const sent = installFakeFetch(() => streams[opened++].response)
+    const handler = vi.fn()
+    const { signs, source } = handWake()
+    const unsubscribe = subscribeEvents(handler, source)
+    await settle()
+    signs.tell('resume')
+    await settle()
+    expect(sent).toHaveLength(2)
+    // The replaced connection is closed: nothing it would still carry arrives.
+    expect(() => streams[0].push('data: {"type":"sms.stale"}\n\n')).toThrow()
+    streams[1].push('data: {"type":"sms.fresh"}\n\n')
+    await settle()
+    expect(handler.mock.calls).toEqual([[{ type: 'sms.fresh' }]])
+    // The replaced attempt schedules nothing of its own.
+    await vi.advanceTimersByTimeAsync(60_000)
+    expect(sent).toHaveLength(2)
+    unsubscribe()
+  })
+
+  it('ignores wake signs once unsubscribed', async () => {
+    const sent = installFakeFetch(() => jsonResponse({}, 503))
+    const { signs, source } = handWake()
+    const unsubscribe = subscribeEvents(vi.fn(), source)
+    await settle()
+    unsubscribe()
+    signs.tell('online')
+    await vi.advanceTimersByTimeAsync(60_000)
     expect(sent).toHaveLength(1)
   })
 })

@@ -4,6 +4,7 @@ import { tokenStore } from '../storage'
 import { createEventFramer } from './eventFramer'
 import { bearer, discardBody, isSuccess } from './request'
 import { transport } from './transport'
+import { onWake, type WakeReason } from '../wake'
 
 export const FIRST_RECONNECT_DELAY = 800
 export const RECONNECT_FACTOR = 1.8
@@ -16,21 +17,23 @@ type Handler = (event: ServerEvent) => void
  * the page or the handler: a broken or refused connection is retried, waiting longer after each
  * failure in a row, and the schedule starts over once a connection succeeds.
  */
-export function subscribeEvents(handler: Handler): () => void {
+export function subscribeEvents(handler: Handler, wakeSigns: typeof onWake = onWake): () => void {
   // The stream keeps the token it started with; a new token takes effect at the next subscription.
   const token = tokenStore.get()
   if (!token) return () => {}
   const authorization = bearer(token)
 
   const abort = new AbortController()
+  // Each connection has its own abort as well, so a wake can replace one that may be dead.
+  let attempt = new AbortController()
   let delay = FIRST_RECONNECT_DELAY
   let timer: ReturnType<typeof setTimeout> | undefined
 
-  async function follow(): Promise<void> {
+  async function follow(signal: AbortSignal): Promise<void> {
     const response = await transport(`${API_ORIGIN}/api/events`, {
       method: 'GET',
       headers: { Authorization: authorization },
-      signal: abort.signal,
+      signal,
     })
     if (!isSuccess(response.status) || !response.body) {
       discardBody(response)
@@ -41,37 +44,56 @@ export function subscribeEvents(handler: Handler): () => void {
     const reader = response.body.getReader()
     // Leaving the subscription closes the connection at once rather than at its next event.
     const close = () => void reader.cancel().catch(() => {})
-    abort.signal.addEventListener('abort', close, { once: true })
-    if (abort.signal.aborted) close()
+    signal.addEventListener('abort', close, { once: true })
+    if (signal.aborted) close()
     // A record cut off by a lost connection is dropped with it, never glued to the next one.
     const framer = createEventFramer()
     try {
       for (;;) {
         const { value, done } = await reader.read()
-        if (done || abort.signal.aborted) break
+        if (done || signal.aborted) break
         for (const data of framer.push(value)) handler(JSON.parse(data) as ServerEvent)
       }
     } finally {
-      abort.signal.removeEventListener('abort', close)
+      signal.removeEventListener('abort', close)
       close()
     }
   }
 
   async function connect(): Promise<void> {
     timer = undefined
+    const own = new AbortController()
+    attempt = own
+    const leave = () => own.abort()
+    abort.signal.addEventListener('abort', leave, { once: true })
     try {
-      await follow()
+      await follow(own.signal)
     } catch {
       // Bad data, a throwing handler or a lost connection only end this attempt.
+    } finally {
+      abort.signal.removeEventListener('abort', leave)
     }
-    if (abort.signal.aborted) return
+    // Replaced by a wake (which connected anew) or left: no reconnect from here.
+    if (abort.signal.aborted || attempt !== own) return
     // Timers count whole milliseconds; the schedule itself keeps its fractions.
     timer = setTimeout(() => void connect(), Math.floor(delay))
     delay = Math.min(delay * RECONNECT_FACTOR, MAX_RECONNECT_DELAY)
   }
 
+  // After the network returns, the machine wakes or the page shows again after a long time, the
+  // open connection may be dead and a scheduled one far off: connect anew at once.
+  const stopWake = wakeSigns((reason: WakeReason) => {
+    if (reason === 'offline' || abort.signal.aborted) return
+    if (timer !== undefined) clearTimeout(timer)
+    timer = undefined
+    attempt.abort()
+    delay = FIRST_RECONNECT_DELAY
+    void connect()
+  })
+
   void connect()
   return () => {
+    stopWake()
     abort.abort()
     if (timer !== undefined) clearTimeout(timer)
     timer = undefined

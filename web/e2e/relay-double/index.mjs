@@ -43,6 +43,10 @@ export async function startRelayDouble(context, { host = RELAY_HOST, joinOutboun
   const waiters = new Set()
   let socket = null
   let sockets = 0
+  // Sessions the relay holds, by protocol: a socket that connects naming one is taken back into it.
+  const sessions = new Map()
+  let refusing = false
+  let refused = 0
 
   function notify() {
     for (const waiter of [...waiters]) waiter()
@@ -115,17 +119,35 @@ export async function startRelayDouble(context, { host = RELAY_HOST, joinOutboun
     reply(message, { code: '200', node_id: NODE_ID, result: { jsonrpc: '2.0', id: inner.id, result } })
   }
 
+  // The session of the socket now open (set by its connect).
+  let socketSession = null
+
   function handle(message) {
     const method = methodOf(message)
     if (!method || silenced.has(method)) return
     switch (method) {
-      case 'signalwire.connect':
+      case 'signalwire.connect': {
+        // The SDK names the session it had when its protocol carries the session's signature (jti).
+        const asked = message.params?.protocol
+        const resumed = typeof asked === 'string' && sessions.has(asked)
+        const jti = resumed ? sessions.get(asked).jti : randomUUID()
+        const protocol = resumed ? asked : `signalwire_${jti}_${randomUUID()}`
+        if (!resumed) sessions.set(protocol, { online: false, jti })
+        socketSession = protocol
+        log.push({ type: 'session', protocol, resumed })
         return reply(message, {
           identity: 'e2e-subscriber@e2e',
-          authorization: { jti: randomUUID(), project_id: 'e2e-project', fabric_subscriber: { subscriber_id: 'e2e' } },
-          protocol: `signalwire_e2e_${randomUUID()}`,
+          authorization: { jti, project_id: 'e2e-project', fabric_subscriber: { subscriber_id: 'e2e' } },
+          protocol,
           ice_servers: [],
         })
+      }
+      case 'subscriber.online':
+      case 'subscriber.offline': {
+        const session = sessions.get(socketSession)
+        if (session) session.online = method === 'subscriber.online'
+        return reply(message, {})
+      }
       case 'verto.invite': {
         const params = message.params.message.params
         const dialog = params.dialogParams ?? {}
@@ -170,8 +192,17 @@ export async function startRelayDouble(context, { host = RELAY_HOST, joinOutboun
   await context.routeWebSocket(
     (url) => url.host === host,
     (ws) => {
+      if (refusing) {
+        // The relay takes no new connection: the socket closes as soon as it opens.
+        refused += 1
+        log.push({ type: 'refused' })
+        ws.close({ code: 1013, reason: 'relay double refuses connections' })
+        notify()
+        return
+      }
       sockets += 1
       socket = ws
+      socketSession = null
       log.push({ type: 'open' })
       notify()
       ws.onMessage((data) => {
@@ -181,10 +212,14 @@ export async function startRelayDouble(context, { host = RELAY_HOST, joinOutboun
         // The request is on record before its answer leaves, so a test never misses it.
         notify()
         handle(message)
+        // And again once handled: the relay's own bookkeeping (sessions, registration) moved.
+        notify()
       })
-      ws.onClose(() => {
+      ws.onClose((code, reason) => {
         log.push({ type: 'close' })
         if (socket === ws) socket = null
+        // A server answers the page's close, which only then completes (the page hears "close").
+        ws.close({ code, reason })
         notify()
       })
     },
@@ -280,8 +315,26 @@ export async function startRelayDouble(context, { host = RELAY_HOST, joinOutboun
     withdraw: (callID) => verto('verto.bye', { callID, cause: 'ORIGINATOR_CANCEL', causeCode: '487' }),
     /** Any provider event, for what the helpers do not cover. */
     event,
-    /** Drops the page's socket from the relay's side. */
-    drop: () => socket?.close({ code: 1006, reason: 'relay double dropped the socket' }),
+    /**
+     * Drops the page's socket from the relay's side. The relay keeps the session, so the SDK's
+     * next socket is taken back into it, calls and registration included, unless `forget`.
+     */
+    drop({ forget = false } = {}) {
+      if (forget) sessions.clear()
+      socket?.close({ code: 1006, reason: 'relay double dropped the socket' })
+    },
+    /** Refuses (`true`) or takes again (`false`) new connections; an open socket stays. */
+    refuseConnections(on = true) {
+      refusing = on
+    },
+    /** How many connections the relay refused so far. */
+    get refused() {
+      return refused
+    },
+    /** Whether the session of the open socket has its subscriber online (calls can be offered). */
+    get registered() {
+      return socket !== null && sessions.get(socketSession)?.online === true
+    },
   }
   return relay
 }

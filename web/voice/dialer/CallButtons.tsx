@@ -4,6 +4,8 @@ import { formatElapsed } from '../elapsed'
 interface MainCallButtonProps {
   ready: boolean
   registering: boolean
+  /** Calling lost its registration and is getting it back by itself. */
+  reconnecting?: boolean
   canCall: boolean
   onEnable(): void
   onCall(): void
@@ -16,18 +18,23 @@ const MAIN = 'flex h-14 w-full items-center justify-center gap-2 rounded-full te
  * which it cannot act marks it aria-disabled instead of disabling it: a disabled button drops
  * the keyboard focus to the page, and the member would lose their place while calling gets ready.
  */
-export function MainCallButton({ ready, registering, canCall, onEnable, onCall }: MainCallButtonProps) {
-  const state = registering
-    ? { label: 'Getting calling ready', title: 'Enable browser calling', enabled: false, action: undefined, look: 'bg-orv-raised text-orv-gray' }
-    : ready
-      ? {
-          label: 'Start call',
-          title: 'Call',
-          enabled: canCall,
-          action: onCall,
-          look: canCall ? 'bg-orv-green text-black hover:brightness-110' : 'bg-orv-raised text-orv-gray',
-        }
-      : { label: 'Enable calling', title: 'Enable browser calling', enabled: true, action: onEnable, look: 'bg-orv-greenSoft text-orv-green hover:brightness-125' }
+/** Said while calling gets its lost registration back, where Start call would be. */
+export const RECONNECTING_CALLING = 'Reconnecting calling…'
+
+export function MainCallButton({ ready, registering, reconnecting = false, canCall, onEnable, onCall }: MainCallButtonProps) {
+  const state = reconnecting
+    ? { label: 'Start call', title: RECONNECTING_CALLING, enabled: false, action: undefined, look: 'bg-orv-raised text-orv-gray' }
+    : registering
+      ? { label: 'Getting calling ready', title: 'Enable browser calling', enabled: false, action: undefined, look: 'bg-orv-raised text-orv-gray' }
+      : ready
+        ? {
+            label: 'Start call',
+            title: 'Call',
+            enabled: canCall,
+            action: onCall,
+            look: canCall ? 'bg-orv-green text-black hover:brightness-110' : 'bg-orv-raised text-orv-gray',
+          }
+        : { label: 'Enable calling', title: 'Enable browser calling', enabled: true, action: onEnable, look: 'bg-orv-greenSoft text-orv-green hover:brightness-125' }
   return (
     <button
       type="button"
@@ -37,7 +44,9 @@ export function MainCallButton({ ready, registering, canCall, onEnable, onCall }
       onClick={state.enabled ? state.action : undefined}
       className={`${MAIN} ${state.look} ${state.enabled ? '' : 'cursor-not-allowed'}`}
     >
-      {registering ? (
+      {reconnecting ? (
+        RECONNECTING_CALLING
+      ) : registering ? (
         'Getting ready...'
       ) : ready ? (
         <Phone size={24} aria-hidden="true" />

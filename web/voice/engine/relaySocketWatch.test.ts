@@ -64,4 +64,58 @@ describe('the relay socket watch', () => {
     expect(later.readyState).toBe(WebSocket.CONNECTING)
     expect(() => later.send('{}')).not.toThrow()
   })
+
+  describe('session signals', () => {
+    const connect = (socket: FakeSocket, id: string) => socket.send(JSON.stringify({ jsonrpc: '2.0', id, method: 'signalwire.connect', params: {} }))
+    const accepted = (socket: FakeSocket, id: string, protocol: string) => socket.fromRelay({ jsonrpc: '2.0', id, result: { protocol } })
+
+    /** A session that connected once as "p1", then lost its socket and connected again. */
+    function reconnected(second: (socket: FakeSocket) => void) {
+      const { watch, socket } = watched()
+      const signals: string[] = []
+      connect(socket, 'c1')
+      accepted(socket, 'c1', 'p1')
+      watch.onSignal((signal) => signals.push(signal))
+      socket.close()
+      const next = new watch.Socket('wss://relay.example') as unknown as FakeSocket
+      second(next)
+      return signals
+    }
+
+    it.each<[string, (socket: FakeSocket) => void, string[]]>([
+      ['the relay takes the session back', (s) => (connect(s, 'c2'), accepted(s, 'c2', 'p1')), ['reconnecting', 'resumed']],
+      ['the relay starts a new session', (s) => (connect(s, 'c2'), accepted(s, 'c2', 'p2')), ['reconnecting', 'restarted']],
+      ['the relay refuses the credentials', (s) => (connect(s, 'c2'), s.fromRelay({ jsonrpc: '2.0', id: 'c2', error: { code: -32002, message: 'Unauthorized' } })), ['reconnecting', 'refused']],
+      ['the relay closes the new socket at once', (s) => s.close(), ['reconnecting', 'reconnecting']],
+      ['a reply to another request', (s) => (s.send(JSON.stringify({ jsonrpc: '2.0', id: 'x', method: 'subscriber.online' })), accepted(s, 'x', 'p9')), ['reconnecting']],
+    ])('%s', (_, second, expected) => {
+      expect(reconnected(second)).toEqual(expected)
+    })
+
+    it('reports nothing for a socket it closed itself, nor once reporting stopped', () => {
+      const { watch, socket } = watched()
+      const signals: string[] = []
+      watch.onSignal((signal) => signals.push(signal))
+      watch.close()
+      const other = watched()
+      other.watch.onSignal((signal) => signals.push(signal))
+      other.watch.onSignal(null)
+      other.socket.close()
+      expect(signals).toEqual([])
+      expect(socket.close).toHaveBeenCalled()
+    })
+
+    it('tells when the SDK holds a socket again', async () => {
+      const { watch, socket } = watched()
+      await watch.whenSocket()
+      socket.close()
+      let held = false
+      const waiting = watch.whenSocket().then(() => (held = true))
+      await Promise.resolve()
+      expect(held).toBe(false)
+      new watch.Socket('wss://relay.example')
+      await waiting
+      expect(held).toBe(true)
+    })
+  })
 })

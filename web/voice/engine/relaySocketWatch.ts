@@ -6,6 +6,8 @@
 
 export const ABANDONED_REQUEST = 'The session ended before the relay answered.'
 
+import type { SessionSignal } from './sdk'
+
 export interface RelaySocketWatch {
   /** The WebSocket constructor for the SDK's session: every socket it opens is watched. */
   readonly Socket: typeof WebSocket
@@ -17,6 +19,20 @@ export interface RelaySocketWatch {
   abandonUnanswered(): void
   /** Closes the socket and makes any later one a socket that never opens. */
   close(): void
+  /** Reports the session's signals to `listener` (one listener; null stops reporting). */
+  onSignal(listener: ((signal: SessionSignal) => void) | null): void
+  /** Resolves once the SDK holds a socket (open, opening, or one that never opens). */
+  whenSocket(): Promise<void>
+}
+
+function parsed(data: unknown): Record<string, unknown> | null {
+  if (typeof data !== 'string') return null
+  try {
+    const message: unknown = JSON.parse(data)
+    return message && typeof message === 'object' ? (message as Record<string, unknown>) : null
+  } catch {
+    return null
+  }
 }
 
 function idOf(data: unknown, request: boolean): string | undefined {
@@ -47,28 +63,66 @@ export function createRelaySocketWatch(Base: typeof WebSocket = WebSocket): Rela
   let retired = false
   let used = false
   const unanswered = new Map<string, unknown>()
+  // The ids of the SDK's connect requests, and the session the relay last gave it.
+  const connects = new Set<string>()
+  let protocol: string | null = null
+  let listener: ((signal: SessionSignal) => void) | null = null
+  let socketWaiters: (() => void)[] = []
+  // Whether the SDK holds a socket now: between a close and its next attempt it holds none.
+  let held = false
+  const report = (signal: SessionSignal) => listener?.(signal)
+  const socketArrived = () => {
+    held = true
+    const waiters = socketWaiters
+    socketWaiters = []
+    for (const resolve of waiters) resolve()
+  }
+
+  function connectReply(message: Record<string, unknown>) {
+    const id = message.id
+    if ((typeof id !== 'string' && typeof id !== 'number') || !connects.delete(String(id))) return
+    if (message.error) return report('refused')
+    const result = message.result as { protocol?: unknown } | undefined
+    const given = typeof result?.protocol === 'string' ? result.protocol : null
+    const known = protocol
+    protocol = given
+    if (known !== null) report(given === known ? 'resumed' : 'restarted')
+  }
 
   // Called with `new` by the SDK; a constructor function may hand back the object it built.
   function WatchedSocket(url: string | URL, protocols?: string | string[]): WebSocket {
-    if (retired) return deadSocket()
+    if (retired) {
+      socketArrived()
+      return deadSocket()
+    }
     const socket = new Base(url, protocols)
     current = socket
     used = true
+    socketArrived()
     const send = socket.send.bind(socket)
     socket.send = (data) => {
       const id = idOf(data, true)
-      if (id !== undefined) unanswered.set(id, JSON.parse(data as string).id)
+      if (id !== undefined) {
+        unanswered.set(id, JSON.parse(data as string).id)
+        if (parsed(data)?.method === 'signalwire.connect') connects.add(id)
+      }
       send(data)
     }
     socket.addEventListener('message', (event) => {
       const id = idOf(event.data, false)
-      if (id !== undefined) unanswered.delete(id)
+      if (id === undefined) return
+      unanswered.delete(id)
+      const message = parsed(event.data)
+      if (message) connectReply(message)
     })
     socket.addEventListener('close', () => {
       // The SDK drops what was pending on a closed socket itself.
       if (current === socket) {
         current = null
+        held = false
         unanswered.clear()
+        connects.clear()
+        if (!retired) report('reconnecting')
       }
     })
     return socket
@@ -94,9 +148,18 @@ export function createRelaySocketWatch(Base: typeof WebSocket = WebSocket): Rela
     },
     close() {
       retired = true
-      current?.close()
+      const socket = current
       current = null
+      if (socket) held = false
+      socket?.close()
       unanswered.clear()
+    },
+    onSignal(given) {
+      listener = given
+    },
+    whenSocket() {
+      if (held) return Promise.resolve()
+      return new Promise((resolve) => socketWaiters.push(resolve))
     },
   }
 }

@@ -59,6 +59,15 @@ export interface IncomingCallNotification {
   invite?: SdkInvite
 }
 
+/**
+ * What the client's session goes through; the moments at which the SDK emits its own session
+ * events. "reconnecting": the connection dropped and the SDK is opening another. "resumed": the
+ * relay took the client back into the session it had, registration and calls included.
+ * "restarted": the relay began a new session, so the registration is gone. "refused": the relay
+ * refused the session's credentials and the SDK has given up.
+ */
+export type SessionSignal = 'reconnecting' | 'resumed' | 'restarted' | 'refused'
+
 export interface SdkClient {
   /**
    * Resolves with the relay's confirmation. The SDK answers its own request with nothing when
@@ -69,9 +78,12 @@ export interface SdkClient {
   /**
    * Ends the session. `retry`: a failed registration the member may try again in this page, so
    * the session is never closed from outside (that would leave the SDK holding a dead client).
+   * `lost`: the session is of no more use (its registration is gone), and calling registers anew.
    */
-  disconnect(options?: { retry?: boolean }): Promise<unknown>
+  disconnect(options?: { retry?: boolean; lost?: boolean }): Promise<unknown>
   dial(params: DialParams): Promise<SdkCall>
+  /** Tells `listener` what the session goes through until the returned function is called. */
+  onSession?(listener: (signal: SessionSignal) => void): () => void
 }
 
 type LogFn = (...args: unknown[]) => void

@@ -35,14 +35,29 @@ async function endSession(done: Promise<unknown>, watch: RelaySocketWatch | null
   if (mayClose) watch?.close()
 }
 
+/** How long a lost session's SDK may take to open its next socket, which its disconnect needs. */
+export const LOST_SOCKET_WAIT_MS = 6_000
+
+/**
+ * Ends a session whose registration is gone. The SDK ends a session only while it holds a socket;
+ * one that dropped holds none until its next attempt, and would never finish a disconnect asked
+ * then, keeping its client for good. So the session's sockets are retired first (the SDK's next
+ * attempt gets one that never opens) and the disconnect waits for the SDK to hold it.
+ */
+async function endLostSession(client: { disconnect(): Promise<unknown> }, watch: RelaySocketWatch | null): Promise<void> {
+  watch?.close()
+  if (watch) await finishes(watch.whenSocket(), LOST_SOCKET_WAIT_MS)
+  await endSession(Promise.resolve().then(() => client.disconnect()), watch, false)
+}
+
 // The provider's SDK is a separate chunk: nothing of it loads before calling is likely (the
 // dialer shows) or the member enables calling or dials, and the preview never loads it.
 export const loadSignalWireSdk: LoadVoiceSdk = async () => {
   const { SignalWire } = await loadChunk(() => import('@signalwire/js'))
   return {
     connect: async (options) => {
-      // A disconnect that never completes (the SDK was between sockets) holds no one up for long.
-      await Promise.race([leaving, new Promise((resolve) => setTimeout(resolve, 3_000))])
+      // A disconnect that never completes holds no one up for long; a lost session may need a few seconds.
+      await Promise.race([leaving, new Promise((resolve) => setTimeout(resolve, 10_000))])
       // The SDK's session takes the page's WebSocket constructor when it is made, here.
       const watch = createRelaySocketWatch(window.WebSocket)
       const PageSocket = window.WebSocket
@@ -61,9 +76,16 @@ export const loadSignalWireSdk: LoadVoiceSdk = async () => {
         offline: () => client.offline(),
         dial: (params) => client.dial(params),
         disconnect: (options) => {
-          const ended = endSession(Promise.resolve().then(() => client.disconnect()), ownWatch, !options?.retry)
+          ownWatch?.onSignal(null)
+          const ended = options?.lost
+            ? endLostSession(client, ownWatch)
+            : endSession(Promise.resolve().then(() => client.disconnect()), ownWatch, !options?.retry)
           leaving = ended
           return ended
+        },
+        onSession: (listener) => {
+          ownWatch?.onSignal(listener)
+          return () => ownWatch?.onSignal(null)
         },
       }
     },

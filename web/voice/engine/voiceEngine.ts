@@ -9,6 +9,10 @@ import { createToneSender, routeCallAudio } from './callAudio'
 import { onDroppedRecords } from '../../core/droppedRecords'
 import { browserMicrophone, callAudio, type MicrophoneSource } from './devices'
 import { followMicrophoneChoice } from './microphoneSwitch'
+import type { onWake } from '../../core/wake'
+import { publishedStatus } from './callEvents'
+import { LastingFailure, isLastingFailure, retryingMessage, stoppedMessage } from './reRegistration'
+import { createRegistrationKeeper } from './registrationKeeper'
 
 export interface VoiceEngineOptions {
   service: EngineServiceOps
@@ -25,6 +29,10 @@ export interface VoiceEngineOptions {
   microphone?: MicrophoneSource
   /** Why this window cannot call (empty when it can); such a window never registers. Defaults to able. */
   unsupportedReason?: () => string
+  /** Signs that the connection may have died (network, sleep, the host's resume). Defaults to the page's. */
+  wakeSigns?: typeof onWake
+  /** Whether the browser is online. Defaults to the page's navigator. */
+  isOnline?: () => boolean
 }
 
 function pageMicrophone(): VoiceEngineOptions['getMicrophone'] {
@@ -128,6 +136,7 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
   let microphone: MediaStream | null = null
   let attempt: Promise<boolean> | null = null
   let lastRegistrationError = ''
+  let lastFailureLasting = false
   // Advanced by teardown, so that an attempt still running for an ended life lets go of what it obtained.
   let life = 0
 
@@ -136,17 +145,34 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
     microphone = null
   }
 
-  async function register(): Promise<boolean> {
+  const keeper = createRegistrationKeeper({
+    ctx,
+    releaseMicrophone,
+    wakeSigns: options.wakeSigns,
+    isOnline: options.isOnline,
+    async renew() {
+      const registered = await registerOnce(true)
+      return registered ? 'registered' : lastFailureLasting ? 'stop' : 'retry'
+    },
+  })
+
+  /** `renewal`: calling was on and lost its registration; the member did not ask for this try. */
+  async function register(renewal: boolean): Promise<boolean> {
     const myLife = life
     const ended = () => myLife !== life
     let stream: MediaStream | null = null
     let client: SdkClient | null = null
-    ctx.setState((s) => ({ ...s, registering: true, error: '', status: 'registering' }))
+    // A renewal keeps the message of the try before until this one ends.
+    ctx.setState((s) =>
+      renewal
+        ? { ...s, registering: true, reconnecting: true, status: publishedStatus(ctx, 'reconnecting') }
+        : { ...s, registering: true, error: '', status: 'registering' },
+    )
     try {
       const unsupported = options.unsupportedReason?.() ?? ''
-      if (unsupported) throw new Error(unsupported)
+      if (unsupported) throw new LastingFailure(unsupported)
       ctx.debug('microphone:request')
-      if (!getMicrophone) throw new Error('This browser does not provide microphone access for calls.')
+      if (!getMicrophone) throw new LastingFailure('This browser does not provide microphone access for calls.')
       stream = await getMicrophone({ audio: true, video: false })
       // Held, not sending: the SDK opens its own tracks for each call.
       stream.getAudioTracks().forEach((track) => (track.enabled = false))
@@ -190,7 +216,18 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
 
       ctx.registered = true
       lastRegistrationError = ''
-      ctx.setState((s) => ({ ...s, ready: true, registering: false, callerNumber: token.caller_number, status: 'ready' }))
+      lastFailureLasting = false
+      keeper.registered(client)
+      ctx.setState((s) => ({
+        ...s,
+        ready: true,
+        registering: false,
+        reconnecting: false,
+        callerNumber: token.caller_number,
+        // A call lost with the old connection still says so while the dock shows it.
+        error: renewal && ctx.active?.status === 'lost' ? s.error : '',
+        status: renewal ? publishedStatus(ctx, 'ready') : 'ready',
+      }))
       return true
     } catch (error) {
       // Nothing of a failed attempt survives but its message.
@@ -204,22 +241,41 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
       ctx.debug('connection:error', message)
       ctx.registered = false
       lastRegistrationError = message
-      ctx.setState((s) => ({ ...s, ready: false, registering: false, error: message, status: 'error' }))
+      lastFailureLasting = isLastingFailure(error)
+      if (renewal && !lastFailureLasting) {
+        // Calling keeps trying by itself; the screens say why it is not back yet.
+        ctx.setState((s) => ({ ...s, ready: false, registering: false, reconnecting: true, error: retryingMessage(message), status: publishedStatus(ctx, 'reconnecting') }))
+        return false
+      }
+      if (renewal) keeper.giveUp()
+      ctx.setState((s) => ({
+        ...s,
+        ready: false,
+        registering: false,
+        reconnecting: false,
+        error: renewal ? stoppedMessage(message) : message,
+        status: renewal ? publishedStatus(ctx, 'error') : 'error',
+      }))
       return false
     }
   }
 
   let prepared: Promise<unknown> | null = null
 
-  function enableCalling(): Promise<boolean> {
+  /** One registration at a time, whoever asks for it. */
+  function registerOnce(renewal: boolean): Promise<boolean> {
     if (ctx.registered) return Promise.resolve(true)
     if (!attempt) {
-      const current = register().finally(() => {
+      const current = register(renewal).finally(() => {
         if (attempt === current) attempt = null
       })
       attempt = current
     }
     return attempt
+  }
+
+  function enableCalling(): Promise<boolean> {
+    return registerOnce(false)
   }
 
   async function ensureRegistered() {
@@ -267,6 +323,7 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
       const left = settled(farewell, SESSION_END_SETTLE_MS).then(() => {
         if (client) ignoreFailure(() => client.disconnect())
       })
+      keeper.stop()
       releaseMicrophone()
       restartWatcher(ctx.carrierPoll)
       restartWatcher(ctx.incomingWatch)

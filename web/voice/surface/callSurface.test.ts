@@ -191,6 +191,7 @@ describe('start-up', () => {
 it.each([
   ['incoming', 'Incoming'],
   ['registering', 'Getting ready'],
+  ['lost', 'Call lost: the connection dropped'],
   ['ready', 'Ready'],
   ['could not connect', 'Could Not Connect'],
   ['voicemail reached', 'Voicemail Reached'],

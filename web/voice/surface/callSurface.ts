@@ -28,6 +28,7 @@ const LABELS: Record<string, string> = {
   ringing: 'Ringing',
   connected: 'Connected',
   registering: 'Getting ready',
+  lost: 'Call lost: the connection dropped',
 }
 
 export function statusLabel(status: string): string {

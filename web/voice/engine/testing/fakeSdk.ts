@@ -2,7 +2,8 @@ import { vi } from 'vitest'
 import type { EngineServiceOps } from '../context'
 import { createVoiceEngine } from '../voiceEngine'
 import { microphoneSource, type ChoiceStore, type DeviceInfo } from '../devices'
-import type { CallStateEvent, IncomingCallNotification, InviteDetails, SdkCall, SdkClient, SdkInvite, VoiceSdk } from '../sdk'
+import type { WakeReason } from '../../../core/wake'
+import type { CallStateEvent, IncomingCallNotification, InviteDetails, SdkCall, SdkClient, SdkInvite, SessionSignal, VoiceSdk } from '../sdk'
 
 // A scripted stand-in for the provider's SDK: tests decide when each promise settles and
 // which call events arrive, and read back what the engine asked of it.
@@ -80,6 +81,7 @@ export class FakeInvite implements SdkInvite {
 export function createFakeSdk() {
   let incoming: ((notification: IncomingCallNotification) => void) | undefined
   const calls: FakeCall[] = []
+  const sessionListeners = new Set<(signal: SessionSignal) => void>()
   const client = {
     // The relay's confirmation: the real SDK resolves with nothing only when the relay stayed silent.
     online: vi.fn(async (params: Parameters<SdkClient['online']>[0]): Promise<unknown> => {
@@ -93,6 +95,10 @@ export function createFakeSdk() {
       calls.push(call)
       return call
     }),
+    onSession: vi.fn((listener: (signal: SessionSignal) => void) => {
+      sessionListeners.add(listener)
+      return () => void sessionListeners.delete(listener)
+    }),
   } satisfies SdkClient
   const sdk = { connect: vi.fn(async (): Promise<SdkClient> => client) } satisfies VoiceSdk
   return {
@@ -100,6 +106,14 @@ export function createFakeSdk() {
     client,
     calls,
     loadSdk: vi.fn(async (): Promise<VoiceSdk> => sdk),
+    /** The session goes through `signal`, as the SDK reports it to whoever listens now. */
+    session(signal: SessionSignal) {
+      for (const listener of [...sessionListeners]) listener(signal)
+    },
+    /** How many listen to the session now. */
+    get sessionListeners() {
+      return sessionListeners.size
+    },
     /** Delivers an invite as the provider would; returns it for the test to inspect. */
     invite(details: Partial<InviteDetails> = {}): FakeInvite {
       if (!incoming) throw new Error('the engine is not online')
@@ -148,19 +162,42 @@ export function fakeMicrophone() {
 }
 
 /** An engine over a scripted SDK and microphone; the service gives a token and whatever else the test adds. */
+/** Wake signs the test gives by hand, and a network the test switches off and on. */
+export function handWake() {
+  let listener: ((reason: WakeReason) => void) | null = null
+  const wake = {
+    online: true,
+    source: (given: (reason: WakeReason) => void) => {
+      listener = given
+      return () => void (listener = null)
+    },
+    tell(reason: WakeReason) {
+      if (reason === 'offline') wake.online = false
+      if (reason === 'online') wake.online = true
+      listener?.(reason)
+    },
+    get listening() {
+      return listener !== null
+    },
+  }
+  return wake
+}
+
 export function engineWithFakeSdk(
   service: Partial<EngineServiceOps> = {},
-  { debugEnabled = false, speakerChoice = memorySpeakerChoice(), microphoneChoice = memoryMicrophone().source } = {},
+  { debugEnabled = false, speakerChoice = memorySpeakerChoice(), microphoneChoice = memoryMicrophone().source, wake = handWake(), getMicrophone = undefined as ((c: MediaStreamConstraints) => Promise<MediaStream>) | undefined } = {},
 ) {
   const fake = createFakeSdk()
   const microphone = fakeMicrophone()
   const engine = createVoiceEngine({
     service: { token: async () => ({ token: 't', caller_number: '+13125550142' }), start: vi.fn(), ...service },
     loadSdk: fake.loadSdk,
-    getMicrophone: microphone.getMicrophone,
+    getMicrophone: getMicrophone ?? microphone.getMicrophone,
     debugEnabled,
     speakerChoice,
     microphone: microphoneChoice,
+    wakeSigns: wake.source,
+    isOnline: () => wake.online,
   })
-  return { engine, fake, microphone, speakerChoice }
+  return { engine, fake, microphone, speakerChoice, wake }
 }
