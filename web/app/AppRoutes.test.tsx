@@ -3,16 +3,16 @@ import { screen, waitFor } from '@testing-library/react'
 import { useLocation } from 'react-router'
 import { AppRoutes, preloadScreens } from './AppRoutes'
 import { ShellProviders } from './AppShell'
-import { fakeService, member, numberStatus, operator } from './testing/fakeService'
-import { renderWithService } from './testing/renderShell'
-import type { User } from '../records'
+import { fakeService, member, numberStatus, operator } from '../core/shell/testing/fakeService'
+import { renderWithService } from '../core/shell/testing/renderShell'
+import type { User } from '../core/records'
 
-vi.mock('../../account/ContactsScreen', async () => ({ ContactsScreen: (await import('./testing/screenStubs')).stubScreen('Contacts') }))
-vi.mock('../../account/SettingsScreen', async () => ({ SettingsScreen: (await import('./testing/screenStubs')).stubScreen('Settings') }))
-vi.mock('../../messages/MessagesScreen', async () => ({ MessagesScreen: (await import('./testing/screenStubs')).stubScreen('Messages') }))
-vi.mock('../../voice/DialerScreen', async () => ({ DialerScreen: (await import('./testing/screenStubs')).stubScreen('Call') }))
-vi.mock('../../voice/VoicemailScreen', async () => ({ VoicemailScreen: (await import('./testing/screenStubs')).stubScreen('Voicemail') }))
-vi.mock('../../operator/OperatorConsole', async () => ({ OperatorConsole: (await import('./testing/screenStubs')).stubScreen('Admin') }))
+vi.mock('../account/ContactsScreen', async () => ({ ContactsScreen: (await import('./testing/screenStubs')).stubScreen('Contacts') }))
+vi.mock('../account/SettingsScreen', async () => ({ SettingsScreen: (await import('./testing/screenStubs')).stubScreen('Settings') }))
+vi.mock('../messages/MessagesScreen', async () => ({ MessagesScreen: (await import('./testing/screenStubs')).stubScreen('Messages') }))
+vi.mock('../voice/DialerScreen', async () => ({ DialerScreen: (await import('./testing/screenStubs')).stubScreen('Call') }))
+vi.mock('../voice/VoicemailScreen', async () => ({ VoicemailScreen: (await import('./testing/screenStubs')).stubScreen('Voicemail') }))
+vi.mock('../operator/OperatorConsole', async () => ({ OperatorConsole: (await import('./testing/screenStubs')).stubScreen('Admin') }))
 
 function signedIn(user: User | null, mode: 'api' | 'preview' = 'api') {
   if (mode === 'api') localStorage.setItem('orv_token', 'tok-1')

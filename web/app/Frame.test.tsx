@@ -2,10 +2,10 @@ import { describe, expect, it } from 'vitest'
 import { screen, waitFor } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { Route, Routes } from 'react-router'
-import { SessionContext, useShell, type SessionContextValue } from './context'
+import { SessionContext, useShell, type SessionContextValue } from '../core/shell/context'
 import { Frame } from './Frame'
-import { fakeService, member, numberStatus } from './testing/fakeService'
-import { renderWithService } from './testing/renderShell'
+import { fakeService, member, numberStatus } from '../core/shell/testing/fakeService'
+import { renderWithService } from '../core/shell/testing/renderShell'
 
 const session: SessionContextValue = {
   user: member,

@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it } from 'vitest'
 import { Route, Routes } from 'react-router'
 import type { Conversation, ServerEvent, Voicemail } from '../core/records'
 import { SessionContext, type SessionContextValue } from '../core/shell/context'
-import { Frame } from '../core/shell/Frame'
+import { Frame } from './Frame'
 import { fakeService, member, numberStatus } from '../core/shell/testing/fakeService'
 import { renderWithService } from '../core/shell/testing/renderShell'
 

@@ -2,11 +2,11 @@ import { describe, expect, it, vi } from 'vitest'
 import { screen } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { AppRoutes } from './AppRoutes'
-import { SessionProvider } from './SessionProvider'
-import { fakeService, member, numberStatus } from './testing/fakeService'
-import { renderWithService } from './testing/renderShell'
+import { SessionProvider } from '../core/shell/SessionProvider'
+import { fakeService, member, numberStatus } from '../core/shell/testing/fakeService'
+import { renderWithService } from '../core/shell/testing/renderShell'
 
-vi.mock('../../account/ContactsScreen', async () => ({ ContactsScreen: (await import('./testing/screenStubs')).stubScreen('Contacts') }))
+vi.mock('../account/ContactsScreen', async () => ({ ContactsScreen: (await import('./testing/screenStubs')).stubScreen('Contacts') }))
 
 function openSignIn(login = vi.fn(async () => ({ token: 'tok-9', user: member }))) {
   const service = fakeService('api', { auth: { login }, numbers: { mine: async () => numberStatus } })
