@@ -3,9 +3,13 @@ import { screen, waitFor } from '@testing-library/react'
 import { useLocation } from 'react-router'
 import { AppRoutes, preloadScreens } from './AppRoutes'
 import { ShellProviders } from './AppShell'
-import { fakeService, member, numberStatus, operator } from '../core/shell/testing/fakeService'
-import { renderWithService } from '../core/shell/testing/renderShell'
+import { fakeService } from '../core/testing/fakeService'
+import { frameReads, member, numberStatus, operator } from '../core/testing/fixtures'
+import { renderScreen } from '../core/testing/renderScreen'
 import type { User } from '../core/records'
+
+// The shell's screens start from a member without a number.
+const noNumber = numberStatus({ number: null })
 
 vi.mock('../account/ContactsScreen', async () => ({ ContactsScreen: (await import('./testing/screenStubs')).stubScreen('Contacts') }))
 vi.mock('../account/SettingsScreen', async () => ({ SettingsScreen: (await import('./testing/screenStubs')).stubScreen('Settings') }))
@@ -18,8 +22,9 @@ function signedIn(user: User | null, mode: 'api' | 'preview' = 'api') {
   if (mode === 'api') localStorage.setItem('orv_token', 'tok-1')
   else localStorage.setItem('orv_preview_active', 'true')
   return fakeService(mode, {
+    ...frameReads,
     auth: { session: vi.fn(async () => ({ user })) },
-    numbers: { mine: vi.fn(async () => numberStatus) },
+    numbers: { mine: vi.fn(async () => noNumber) },
   })
 }
 
@@ -32,13 +37,12 @@ function History() {
 
 function open(service: ReturnType<typeof fakeService>, url: string) {
   seen.length = 0
-  return renderWithService(
-    service,
-    url,
+  return renderScreen(
     <ShellProviders>
       <AppRoutes />
       <History />
     </ShellProviders>,
+    { service, path: url },
   )
 }
 
@@ -79,8 +83,9 @@ describe('route guards', () => {
     localStorage.setItem('orv_token', 'tok-1')
     let finish: (value: { user: User }) => void = () => undefined
     const service = fakeService('api', {
+      ...frameReads,
       auth: { session: () => new Promise((resolve) => (finish = resolve)) },
-      numbers: { mine: async () => numberStatus },
+      numbers: { mine: async () => noNumber },
     })
     open(service, '/contacts')
     expect(screen.getByText('Opening Orvane')).toBeInTheDocument()
@@ -91,8 +96,9 @@ describe('route guards', () => {
   it('opens the first screen in the first render when the session is known without asking', () => {
     localStorage.setItem('orv_preview_active', 'true')
     const service = fakeService('preview', {
+      ...frameReads,
       auth: { session: vi.fn(), knownSession: () => ({ user: member }) },
-      numbers: { mine: async () => numberStatus },
+      numbers: { mine: async () => noNumber },
     })
     open(service, '/contacts')
     expect(screen.queryByText('Opening Orvane')).not.toBeInTheDocument()
