@@ -4,6 +4,12 @@ import reactHooks from 'eslint-plugin-react-hooks'
 import globals from 'globals'
 
 const screens = ['voice', 'messages', 'account', 'operator', 'callcontrol', 'attention']
+const layers = [
+  { area: 'bootstrap', files: ['bootstrap'], mayNotImport: [] },
+  { area: 'app', files: ['app'], mayNotImport: ['bootstrap'] },
+  { area: 'a screen', files: screens, mayNotImport: ['app', 'bootstrap'] },
+  { area: 'core', files: ['core'], mayNotImport: [...screens, 'app', 'bootstrap'] },
+]
 
 export default tseslint.config(
   { ignores: ['dist', 'dist-*', 'node_modules', 'test-results'] },
@@ -18,26 +24,25 @@ export default tseslint.config(
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_' }],
     },
   },
-  // Imports flow one way: bootstrap and shell -> screens -> core.
-  {
-    files: ['core/**/*.{ts,tsx}'],
-    ignores: ['core/shell/**'],
+  // Imports flow one way: bootstrap -> app (the composition root) -> screens -> core. Each folder
+  // has one entry here: a later entry for the same files would replace this rule, not add to it.
+  ...layers.map(({ area, files, mayNotImport }) => ({
+    files: files.map((folder) => `${folder}/**/*.{ts,tsx}`),
     rules: {
       'no-restricted-imports': [
         'error',
-        { patterns: [...screens, 'bootstrap'].map((area) => ({ group: [`**/${area}/**`], message: `core must not depend on ${area}` })) },
+        { patterns: [...mayNotImport, 'e2e'].map((other) => ({ group: [`**/${other}/**`], message: `${area} must not depend on ${other}` })) },
       ],
-    },
-  },
-  {
-    files: [...screens.map((area) => `${area}/**/*.{ts,tsx}`), 'core/**/*.{ts,tsx}'],
-    rules: {
-      'no-restricted-imports': [
+      // The rule above reads static imports only; a lazy screen is an import() call.
+      'no-restricted-syntax': [
         'error',
-        { patterns: [{ group: ['**/bootstrap/**', '**/e2e/**'], message: 'nothing imports the page start-up or the end-to-end tests' }] },
+        ...[...mayNotImport, 'e2e'].map((other) => ({
+          selector: `ImportExpression[source.value=/(^|\\/)${other}\\//]`,
+          message: `${area} must not load ${other}`,
+        })),
       ],
     },
-  },
+  })),
   {
     files: ['e2e/**/*.{js,mjs,ts}', '*.config.{js,ts}', 'scripts/**'],
     languageOptions: { globals: { ...globals.node } },

@@ -5,7 +5,9 @@ import { describe, expect, it, vi } from 'vitest'
 import type { Contact } from '../core/records'
 import { queryKeys } from '../core/queryKeys'
 import { AddContactSheet } from './AddContactSheet'
-import { contact, renderInShell, scriptedService } from './contactsTesting'
+import { fakeService } from '../core/testing/fakeService'
+import { contact } from '../core/testing/fixtures'
+import { renderScreen } from '../core/testing/renderScreen'
 
 function Host({ initialPhoneNumber }: { initialPhoneNumber?: string }) {
   const [open, setOpen] = useState(false)
@@ -20,8 +22,8 @@ function Host({ initialPhoneNumber }: { initialPhoneNumber?: string }) {
 
 function setup(create: (input: { name: string; phone_number: string }) => Promise<{ contact: Contact }>, initialPhoneNumber?: string) {
   const list = vi.fn(async () => ({ contacts: [] as Contact[] }))
-  const { service } = scriptedService('preview', { contacts: { list, create: vi.fn(create) } })
-  const view = renderInShell(<Host initialPhoneNumber={initialPhoneNumber} />, { service, path: '/contacts' })
+  const service = fakeService('preview', { contacts: { list, create: vi.fn(create) } })
+  const view = renderScreen(<Host initialPhoneNumber={initialPhoneNumber} />, { service, path: '/contacts', routes: ['/contacts'] })
   // Cached lists that a save must mark stale.
   view.queryClient.setQueryData(queryKeys.contacts(), [])
   view.queryClient.setQueryData(queryKeys.conversations(1), [])

@@ -3,7 +3,9 @@ import userEvent from '@testing-library/user-event'
 import { describe, expect, it, vi } from 'vitest'
 import type { Contact } from '../core/records'
 import { ContactsScreen } from './ContactsScreen'
-import { contact, numberStatus, renderInShell, scriptedService } from './contactsTesting'
+import { fakeService } from '../core/testing/fakeService'
+import { contact, numberStatus } from '../core/testing/fixtures'
+import { renderScreen } from '../core/testing/renderScreen'
 
 const book = [
   contact(1, 'alice', '+13125550101'),
@@ -18,8 +20,8 @@ function show(contacts: Contact[] | Error, mine = numberStatus()) {
     if (contacts instanceof Error) throw contacts
     return { contacts }
   })
-  const { service } = scriptedService('api', { contacts: { list } })
-  return renderInShell(<ContactsScreen />, { service, mine, path: '/contacts' })
+  const service = fakeService('api', { contacts: { list } })
+  return renderScreen(<ContactsScreen />, { service, mine, path: '/contacts', routes: ['/contacts'] })
 }
 
 describe('Contacts screen', () => {
@@ -39,7 +41,7 @@ describe('Contacts screen', () => {
 
   it.each([
     { case: 'no active number', mine: { ...numberStatus(), number: null } },
-    { case: 'telephony unavailable', mine: numberStatus(false, 'Carrier offline') },
+    { case: 'telephony unavailable', mine: numberStatus({ telephony: { available: false, message: 'Carrier offline' } }) },
     { case: 'number status not loaded', mine: null },
   ])('disables every call button with $case but still adds contacts', async ({ mine }) => {
     const user = userEvent.setup()

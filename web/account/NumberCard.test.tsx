@@ -2,15 +2,16 @@ import { describe, expect, it, vi } from 'vitest'
 import { screen, waitFor, within } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { NumberSection } from './NumberSection'
-import { fakeService, numberStatus } from './testing/fakeService'
-import { renderScreen } from './testing/renderScreen'
+import { fakeService, type Overrides } from '../core/testing/fakeService'
+import { numberStatus } from '../core/testing/fixtures'
+import { renderScreen } from '../core/testing/renderScreen'
 import type { BurnResult, NumberStatus } from '../core/records'
 
-type Numbers = Partial<ReturnType<typeof fakeService>['numbers']>
+type Numbers = NonNullable<Overrides['numbers']>
 
 function showCard(mode: 'api' | 'preview', numbers: Numbers = {}, mine: NumberStatus = numberStatus()) {
   const service = fakeService(mode, { numbers })
-  return renderScreen(<NumberSection />, { service, mine })
+  return renderScreen(<NumberSection />, { service, mine, path: '/settings' })
 }
 
 function setClipboard(clipboard: unknown) {

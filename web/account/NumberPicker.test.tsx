@@ -2,8 +2,9 @@ import { describe, expect, it, vi } from 'vitest'
 import { screen, waitFor } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { NumberSection } from './NumberSection'
-import { fakeService, numberStatus } from './testing/fakeService'
-import { renderScreen } from './testing/renderScreen'
+import { fakeService, type Overrides } from '../core/testing/fakeService'
+import { numberStatus } from '../core/testing/fixtures'
+import { renderScreen } from '../core/testing/renderScreen'
 import type { AvailableNumber } from '../core/records'
 
 const result = (phone_number: string, locality = 'Chicago', region = 'IL'): AvailableNumber => ({
@@ -13,10 +14,10 @@ const result = (phone_number: string, locality = 'Chicago', region = 'IL'): Avai
   features: ['sms', 'voice'],
 })
 
-function showPicker(numbers: Partial<ReturnType<typeof fakeService>['numbers']>, simulated = false) {
+function showPicker(numbers: NonNullable<Overrides['numbers']>, simulated = false) {
   const service = fakeService('api', { numbers })
   const mine = numberStatus({ number: null, telephony: { available: true, mode: 'live', simulated, message: '' } })
-  return { service, ...renderScreen(<NumberSection />, { service, mine }) }
+  return { service, ...renderScreen(<NumberSection />, { service, mine, path: '/settings' }) }
 }
 
 describe('NumberPicker', () => {

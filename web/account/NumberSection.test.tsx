@@ -1,15 +1,16 @@
 import { describe, expect, it } from 'vitest'
 import { screen } from '@testing-library/react'
 import { NumberSection } from './NumberSection'
-import { activeNumber, fakeService, numberStatus } from './testing/fakeService'
-import { renderScreen } from './testing/renderScreen'
+import { fakeService } from '../core/testing/fakeService'
+import { activeNumber, numberStatus } from '../core/testing/fixtures'
+import { renderScreen } from '../core/testing/renderScreen'
 import type { NumberStatus } from '../core/records'
 
 const noNumber = (telephony: Partial<NumberStatus['telephony']>, changes: Partial<NumberStatus> = {}) =>
   numberStatus({ number: null, telephony: { available: true, mode: 'live', simulated: false, message: '', ...telephony }, ...changes })
 
 function show(mine: NumberStatus | null) {
-  return renderScreen(<NumberSection />, { service: fakeService('api'), mine })
+  return renderScreen(<NumberSection />, { service: fakeService('api'), mine, path: '/settings' })
 }
 
 describe('NumberSection', () => {

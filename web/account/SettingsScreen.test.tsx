@@ -4,8 +4,9 @@ import userEvent from '@testing-library/user-event'
 import { useQuery } from '@tanstack/react-query'
 import { SettingsScreen } from './SettingsScreen'
 import { ABOUT_LINKS } from './aboutLinks'
-import { fakeService, numberStatus } from './testing/fakeService'
-import { renderScreen } from './testing/renderScreen'
+import { fakeService } from '../core/testing/fakeService'
+import { numberStatus } from '../core/testing/fixtures'
+import { renderScreen } from '../core/testing/renderScreen'
 import type { SessionContextValue } from '../core/shell/context'
 
 function showSettings(mode: 'api' | 'preview', session: Partial<SessionContextValue> = {}, extra?: React.ReactNode) {
@@ -16,7 +17,7 @@ function showSettings(mode: 'api' | 'preview', session: Partial<SessionContextVa
       <SettingsScreen />
       {extra}
     </>,
-    { service, mine: numberStatus(), session },
+    { service, mine: numberStatus(), session, path: '/settings' },
   )
   return { ...view, service }
 }
@@ -35,7 +36,7 @@ describe('SettingsScreen', () => {
   ])('words the account for $mode mode', ({ mode, badge, signOut }) => {
     showSettings(mode)
     expect(screen.getByRole('heading', { name: 'Settings' })).toBeInTheDocument()
-    expect(screen.getByRole('region', { name: 'Account' })).toHaveTextContent('Signed in asada')
+    expect(screen.getByRole('region', { name: 'Account' })).toHaveTextContent('Signed in asriver')
     expect(screen.queryByText('FICTIONAL ACCOUNT') !== null).toBe(badge)
     expect(screen.queryByRole('region', { name: 'Preview controls' }) !== null).toBe(badge)
     expect(screen.getByRole('button', { name: signOut })).toBeInTheDocument()

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { groupContacts } from './contactsGroups'
-import { contact } from './contactsTesting'
+import { contact } from '../core/testing/fixtures'
 
 const names = (list: string[]) => list.map((name, index) => contact(index + 1, name, `+1312555010${index}`))
 const shape = (list: string[]) => groupContacts(names(list)).map((group) => [group.name, group.contacts.map((c) => c.name)])

@@ -1,5 +1,5 @@
 import { Suspense } from 'react'
-import { AppShell } from '../core/shell/AppShell'
+import { AppShell } from '../app/AppShell'
 import { ChunkBoundary } from '../core/shell/ChunkBoundary'
 import { lazyScreen } from '../core/shell/lazyScreen'
 import { isInsideHost } from '../core/host/detect'

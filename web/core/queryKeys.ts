@@ -11,4 +11,6 @@ export const queryKeys = {
     remoteNumber === undefined ? (['conversation'] as const) : (['conversation', remoteNumber] as const),
   callHistory: () => ['call-history'] as const,
   voicemails: () => ['voicemails'] as const,
+  /** The operator dashboard, apart for each service client (each page root) that loads it. */
+  adminDashboard: (serviceId: number) => ['admin-dashboard', serviceId] as const,
 }

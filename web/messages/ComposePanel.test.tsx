@@ -1,7 +1,8 @@
 import { screen, waitFor, within } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
-import { numberStatus, scriptedService } from '../account/contactsTesting'
+import { fakeService } from '../core/testing/fakeService'
+import { numberStatus } from '../core/testing/fixtures'
 import { previewService, renderMessages, stubScrollIntoView } from './messagesTesting'
 
 beforeEach(() => {
@@ -65,7 +66,7 @@ describe('compose panel', () => {
   it('sends the canonical recipient and the text as typed, and says "Message queued" outside the preview', async () => {
     const user = userEvent.setup()
     const send = vi.fn(async () => ({}))
-    const { service } = scriptedService('api', {
+    const service = fakeService('api', {
       messages: { send, conversations: async () => ({ conversations: [] }), conversation: async () => ({ messages: [] }) },
       contacts: { list: async () => ({ contacts: [] }) },
     })

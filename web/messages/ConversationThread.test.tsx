@@ -1,7 +1,8 @@
 import { screen, waitFor, within } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
-import { numberStatus, scriptedService } from '../account/contactsTesting'
+import { fakeService } from '../core/testing/fakeService'
+import { numberStatus } from '../core/testing/fixtures'
 import { previewService, renderMessages, stubScrollIntoView } from './messagesTesting'
 
 let scrolled: ReturnType<typeof stubScrollIntoView>
@@ -96,7 +97,7 @@ describe('conversation thread', () => {
 
   it('shows a refused send above the field and keeps the draft', async () => {
     const user = userEvent.setup()
-    const { service } = scriptedService('api', {
+    const service = fakeService('api', {
       messages: {
         conversations: async () => ({ conversations: [] }),
         conversation: async () => ({ messages: [] }),
@@ -120,7 +121,7 @@ describe('conversation thread', () => {
       .fn()
       .mockRejectedValueOnce(new Error('Thread unavailable'))
       .mockResolvedValue({ messages: [{ id: 1, number_id: 1, remote_number: '+13125550142', direction: 'outbound', body: 'Retry worked', timestamp: '2025-03-02T10:00:00Z', read_at: null, provider_status: 'queued' }] })
-    const { service } = scriptedService('api', {
+    const service = fakeService('api', {
       messages: { conversations: async () => ({ conversations: [] }), conversation, send: async () => ({}) },
       contacts: { list: async () => ({ contacts: [] }) },
     })

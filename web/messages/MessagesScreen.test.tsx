@@ -1,7 +1,8 @@
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
-import { contact, numberStatus, scriptedService } from '../account/contactsTesting'
+import { fakeService } from '../core/testing/fakeService'
+import { contact, numberStatus } from '../core/testing/fixtures'
 import type { Conversation } from '../core/records'
 import { previewService, renderMessages, stubScrollIntoView } from './messagesTesting'
 
@@ -19,7 +20,7 @@ function conversation(remote_number: string, body = 'Hello there', unread_count 
 
 /** An API-mode service with the given conversations and contacts. */
 function api(conversations: Conversation[] | Error, contacts = [contact(3, 'Orla Brenn', '+13125550142')]) {
-  const scripted = scriptedService('api', {
+  const service = fakeService('api', {
     messages: {
       conversations: vi.fn(async () => {
         if (conversations instanceof Error) throw conversations
@@ -29,7 +30,7 @@ function api(conversations: Conversation[] | Error, contacts = [contact(3, 'Orla
     },
     contacts: { list: vi.fn(async () => ({ contacts })) },
   })
-  return { ...scripted, ops: scripted.service as unknown as { messages: Record<string, ReturnType<typeof vi.fn>>; contacts: Record<string, ReturnType<typeof vi.fn>> } }
+  return { service, ops: service, emit: service.emit, subscribers: service.subscribers }
 }
 
 describe('Messages screen: the list', () => {
@@ -77,7 +78,7 @@ describe('Messages screen: the list', () => {
 
   it.each([
     { case: 'no number', mine: { ...numberStatus(), number: null }, text: 'Choose an active number before starting a conversation.' },
-    { case: 'telephony down', mine: numberStatus(false, 'Texting is paused for maintenance.'), text: 'Texting is paused for maintenance.' },
+    { case: 'telephony down', mine: numberStatus({ telephony: { available: false, message: 'Texting is paused for maintenance.' } }), text: 'Texting is paused for maintenance.' },
   ])('with $case shows the unavailable card, no workspace and a disabled compose toggle', async ({ mine, text }) => {
     const { service, ops } = api([conversation('+13125550119')])
     await renderMessages(service, '/messages', mine)

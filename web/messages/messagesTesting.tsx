@@ -1,7 +1,8 @@
 import { vi } from 'vitest'
-import { renderInShell, type ShellOptions } from '../account/contactsTesting'
 import { createPreviewService } from '../core/preview/previewService'
+import type { NumberStatus } from '../core/records'
 import type { ServiceClient } from '../core/service'
+import { renderScreen } from '../core/testing/renderScreen'
 import { MessagesScreen } from './MessagesScreen'
 
 // jsdom has no layout: record the end-marker scrolls instead.
@@ -14,9 +15,9 @@ export function stubScrollIntoView() {
 export const messagesRoutes = ['/messages', '/messages/:phone']
 
 /** The Messages screen at `path` against `service`, with its number status from the service. */
-export async function renderMessages(service: ServiceClient, path = '/messages', mine?: ShellOptions['mine']) {
+export async function renderMessages(service: ServiceClient, path = '/messages', mine?: NumberStatus | null) {
   const status = mine === undefined ? await service.numbers.mine() : mine
-  return renderInShell(<MessagesScreen />, { service, mine: status, path, routes: messagesRoutes })
+  return renderScreen(<MessagesScreen />, { service, mine: status, path, routes: messagesRoutes })
 }
 
 /** The fictional data set, fresh for each test (storage is cleared between tests). */

@@ -1,10 +1,10 @@
 import { describe, expect, it, vi } from 'vitest'
-import { act, render, screen, waitFor, within } from '@testing-library/react'
+import { act, screen, waitFor, within } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
-import { onlineManager, QueryClient, QueryClientProvider } from '@tanstack/react-query'
-import { ServiceProvider } from '../core/service'
+import { onlineManager } from '@tanstack/react-query'
 import type { AdminDashboard } from '../core/records'
-import { fakeService } from '../account/testing/fakeService'
+import { fakeService, type Overrides } from '../core/testing/fakeService'
+import { renderScreen } from '../core/testing/renderScreen'
 import { OperatorConsole } from './OperatorConsole'
 
 function dashboard(changes: Partial<AdminDashboard> = {}): AdminDashboard {
@@ -38,18 +38,11 @@ function dashboard(changes: Partial<AdminDashboard> = {}): AdminDashboard {
   }
 }
 
-type Admin = ReturnType<typeof fakeService>['admin']
+type Admin = NonNullable<Overrides['admin']>
 
-function showConsole(admin: Partial<Admin>) {
+function showConsole(admin: Admin) {
   const service = fakeService('api', { admin })
-  const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false, staleTime: 10000 } } })
-  render(
-    <QueryClientProvider client={queryClient}>
-      <ServiceProvider value={service}>
-        <OperatorConsole />
-      </ServiceProvider>
-    </QueryClientProvider>,
-  )
+  renderScreen(<OperatorConsole />, { service, path: '/admin' })
   return service
 }
 

@@ -1,4 +1,5 @@
 import { queryOptions, useQuery, useQueryClient } from '@tanstack/react-query'
+import { queryKeys } from '../core/queryKeys'
 import { useService, type ServiceClient } from '../core/service'
 
 // Another ServiceClient (another page root) must load its own dashboard, never show the last one's.
@@ -16,7 +17,7 @@ function serviceId(service: ServiceClient): number {
 
 export function dashboardQueryOptions(service: ServiceClient) {
   return queryOptions({
-    queryKey: ['admin-dashboard', serviceId(service)] as const,
+    queryKey: queryKeys.adminDashboard(serviceId(service)),
     queryFn: () => service.admin.dashboard(),
     // The console keeps nothing between visits: it loads afresh every time it is shown,
     // and otherwise only after its own changes, never by itself.

@@ -9,7 +9,8 @@ import { DialerScreen } from './DialerScreen'
 import { NO_MICROPHONE, NO_WEBRTC } from './callingSupport'
 import { engineWithFakeSdk } from './engine/testing/fakeSdk'
 import { createPreviewVoiceEngine } from './previewVoiceEngine'
-import { fakeVoiceService, numberStatus, renderVoice } from './testing/renderVoice'
+import { numberStatus } from '../core/testing/fixtures'
+import { fakeVoiceService, renderVoice } from './testing/renderVoice'
 import type { VoiceEngine } from './voiceState'
 
 const RIVER = { id: 3, name: 'River Stone', phone_number: '+13125550142', created_at: '2025-01-01T00:00:00Z' }
@@ -263,7 +264,7 @@ describe('calling', () => {
   })
 
   it('blocks calls at the daily limit but still enables calling', async () => {
-    renderDialer({ mine: numberStatus({ allowed: false }) })
+    renderDialer({ mine: numberStatus({ call_usage: { allowed: false } }) })
     expect(screen.getByText('Daily call-minute limit reached.')).toBeInTheDocument()
     press('3125550100')
     fireEvent.click(screen.getByRole('button', { name: 'Enable calling' }))
@@ -361,7 +362,7 @@ describe('calling', () => {
 describe('screen states', () => {
   it.each([
     ['no number', numberStatus({ number: null }), 'Choose an active number before enabling browser calling.'],
-    ['telephony down', numberStatus({ available: false, message: 'Carrier maintenance until 5 PM.' }), 'Carrier maintenance until 5 PM.'],
+    ['telephony down', numberStatus({ telephony: { available: false, message: 'Carrier maintenance until 5 PM.' } }), 'Carrier maintenance until 5 PM.'],
   ])('explains why calling is unavailable with %s', (_case, mine, message) => {
     renderDialer({ mine })
     expect(screen.getByText('Calling is not available yet.')).toBeInTheDocument()
@@ -378,7 +379,7 @@ describe('screen states', () => {
   it('prompts for an offered call and answers it', async () => {
     const { engine, fake } = engineWithFakeSdk()
     // The prompt shows even where calling is unavailable.
-    renderDialer({ engine, mine: numberStatus({ available: false }) })
+    renderDialer({ engine, mine: numberStatus({ telephony: { available: false } }) })
     await act(() => engine.enableCalling())
     act(() => void fake.invite({ caller_id_number: '+13125550177' }))
     const prompt = screen.getByRole('alertdialog', { name: 'Incoming call' })

@@ -1,11 +1,11 @@
 import { act, render, renderHook, screen } from '@testing-library/react'
 import type { ReactNode } from 'react'
 import { describe, expect, it, vi } from 'vitest'
-import type { ServiceClient } from '../core/service'
 import { ServiceProvider } from '../core/service'
 import { SessionContext, type SessionContextValue } from '../core/shell/context'
 import { createPreviewVoiceEngine } from './previewVoiceEngine'
-import { MEMBER } from './testing/renderVoice'
+import { fakeService } from '../core/testing/fakeService'
+import { member as MEMBER } from '../core/testing/fixtures'
 import { VoiceProvider, engineFor, useVoice } from './VoiceProvider'
 
 function Status() {
@@ -13,7 +13,7 @@ function Status() {
   return <output>{`${voice.status} ${voice.simulated ? 'simulated' : 'carrier'}`}</output>
 }
 
-const previewService = { mode: 'preview' } as ServiceClient
+const previewService = fakeService('preview')
 
 function tree(user: SessionContextValue['user'], createEngine: typeof engineFor, children: ReactNode) {
   return (
@@ -32,10 +32,10 @@ describe('the voice context', () => {
   })
 
   it('chooses the engine by the service mode, touching no provider or service before calling is enabled', () => {
-    const api = { mode: 'api', voice: { token: vi.fn(), start: vi.fn(), status: vi.fn(), declineIncoming: vi.fn(), incomingStatus: vi.fn() } }
-    expect(engineFor(api as unknown as ServiceClient).getState()).toMatchObject({ simulated: false, status: 'disabled' })
+    const api = fakeService('api')
+    expect(engineFor(api).getState()).toMatchObject({ simulated: false, status: 'disabled' })
     expect(api.voice.token).not.toHaveBeenCalled()
-    expect(engineFor({ mode: 'preview' } as ServiceClient).getState()).toMatchObject({ simulated: true, status: 'disabled' })
+    expect(engineFor(fakeService('preview')).getState()).toMatchObject({ simulated: true, status: 'disabled' })
   })
 
   it('starts a fresh engine when the member signs out or changes, tearing the old one down', async () => {

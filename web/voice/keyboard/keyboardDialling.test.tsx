@@ -3,7 +3,8 @@ import { Route, Routes } from 'react-router'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { DialerScreen } from '../DialerScreen'
 import { createPreviewVoiceEngine } from '../previewVoiceEngine'
-import { fakeVoiceService, numberStatus, renderVoice } from '../testing/renderVoice'
+import { numberStatus } from '../../core/testing/fixtures'
+import { fakeVoiceService, renderVoice } from '../testing/renderVoice'
 import { dialKeyAction, dialableCharacters } from './keyboardDialling'
 
 function renderDialer(mine = numberStatus()) {
@@ -122,7 +123,7 @@ describe('dialling from the keyboard on the Call screen', () => {
   })
 
   it('does nothing while calling is not available', async () => {
-    renderDialer(numberStatus({ available: false }))
+    renderDialer(numberStatus({ telephony: { available: false } }))
     type(['3', '1'])
     paste('312')
     await settle()

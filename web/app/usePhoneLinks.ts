@@ -1,14 +1,14 @@
 import { useContext, useEffect, useRef, useState } from 'react'
 import { useNavigate } from 'react-router'
 import { useQueryClient, type QueryClient } from '@tanstack/react-query'
-import { conversationsQuery } from '../../messages/messagesQueries'
-import { useService, type ServiceClient } from '../service'
-import { NotifyContext, type Notify } from '../shell/context'
-import { mineQueryOptions } from '../shell/mineQuery'
-import { desktopLinkSource, type HostLinkSource } from './hostLinks'
-import { prepareLink } from './openLink'
-import { takePendingLink } from './pendingLink'
-import { hostLink, type LinkReading, type PhoneLink } from './phoneLink'
+import { conversationsQuery } from '../messages/messagesQueries'
+import { useService, type ServiceClient } from '../core/service'
+import { NotifyContext, type Notify } from '../core/shell/context'
+import { mineQueryOptions } from '../core/shell/mineQuery'
+import { desktopLinkSource, type HostLinkSource } from '../core/links/hostLinks'
+import { prepareLink } from '../core/links/openLink'
+import { takePendingLink } from '../core/links/pendingLink'
+import { hostLink, type LinkReading, type PhoneLink } from '../core/links/phoneLink'
 
 const ignore = () => undefined
 

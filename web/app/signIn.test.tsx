@@ -2,15 +2,19 @@ import { describe, expect, it, vi } from 'vitest'
 import { screen } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { AppRoutes } from './AppRoutes'
-import { SessionProvider } from './SessionProvider'
-import { fakeService, member, numberStatus } from './testing/fakeService'
-import { renderWithService } from './testing/renderShell'
+import { SessionProvider } from '../core/shell/SessionProvider'
+import { fakeService } from '../core/testing/fakeService'
+import { frameReads, member, numberStatus } from '../core/testing/fixtures'
+import { renderScreen } from '../core/testing/renderScreen'
 
-vi.mock('../../account/ContactsScreen', async () => ({ ContactsScreen: (await import('./testing/screenStubs')).stubScreen('Contacts') }))
+// The shell's screens start from a member without a number.
+const noNumber = numberStatus({ number: null })
+
+vi.mock('../account/ContactsScreen', async () => ({ ContactsScreen: (await import('./testing/screenStubs')).stubScreen('Contacts') }))
 
 function openSignIn(login = vi.fn(async () => ({ token: 'tok-9', user: member }))) {
-  const service = fakeService('api', { auth: { login }, numbers: { mine: async () => numberStatus } })
-  renderWithService(service, '/', <SessionProvider><AppRoutes /></SessionProvider>)
+  const service = fakeService('api', { ...frameReads, auth: { login }, numbers: { mine: async () => noNumber } })
+  renderScreen(<SessionProvider><AppRoutes /></SessionProvider>, { service, path: '/' })
   return login
 }
 
@@ -67,8 +71,8 @@ describe('sign-in screen', () => {
 describe('preview entry screen', () => {
   it('is gated by the acknowledgment and opens contacts', async () => {
     const enterPreview = vi.fn(async () => ({ user: member }))
-    const service = fakeService('preview', { auth: { enterPreview }, numbers: { mine: async () => numberStatus } })
-    renderWithService(service, '/?mode=preview', <SessionProvider><AppRoutes /></SessionProvider>)
+    const service = fakeService('preview', { ...frameReads, auth: { enterPreview }, numbers: { mine: async () => noNumber } })
+    renderScreen(<SessionProvider><AppRoutes /></SessionProvider>, { service, path: '/?mode=preview' })
     const open = screen.getByRole('button', { name: 'Open app preview' })
     expect(open).toBeDisabled()
     await userEvent.click(screen.getByRole('checkbox', { name: 'Keep me logged in' }))
@@ -79,8 +83,8 @@ describe('preview entry screen', () => {
   })
 
   it('shows a refusal in its own card with a way back', async () => {
-    const service = fakeService('api', { auth: { enterPreview: async () => Promise.reject(new Error('Public preview is disabled for this build.')) } }, true)
-    renderWithService(service, '/preview', <SessionProvider><AppRoutes /></SessionProvider>)
+    const service = fakeService('api', { auth: { enterPreview: async () => Promise.reject(new Error('Public preview is disabled for this build.')) } }, { publicPreviewEnabled: true })
+    renderScreen(<SessionProvider><AppRoutes /></SessionProvider>, { service, path: '/preview' })
     await userEvent.click(screen.getByRole('checkbox', { name: 'Usage acknowledgment' }))
     await userEvent.click(screen.getByRole('button', { name: 'Open app preview' }))
     expect(await screen.findByRole('heading', { name: 'Preview unavailable' })).toBeInTheDocument()
@@ -89,7 +93,7 @@ describe('preview entry screen', () => {
   })
 
   it('sends people back to sign-in when the client offers no preview', () => {
-    renderWithService(fakeService('api'), '/preview', <SessionProvider><AppRoutes /></SessionProvider>)
+    renderScreen(<SessionProvider><AppRoutes /></SessionProvider>, { service: fakeService('api'), path: '/preview' })
     expect(screen.getByRole('heading', { name: 'Log in to your number' })).toBeInTheDocument()
     expect(screen.getByTestId('location').textContent).toBe('/')
   })

@@ -1,8 +1,8 @@
 import type { ComponentType, SVGProps } from 'react'
 import { Link, useLocation } from 'react-router'
 import { Contact, MessageCircle, Settings, Voicemail } from 'lucide-react'
-import { badgeText } from '../../attention/unread'
-import { isNavEntryActive } from './frameRoutes'
+import { badgeText } from '../attention/unread'
+import { isNavEntryActive } from '../core/shell/frameRoutes'
 
 type Icon = ComponentType<SVGProps<SVGSVGElement> & { size?: number }>
 

@@ -1,24 +1,24 @@
 import { Fragment, Suspense, useDeferredValue, useEffect } from 'react'
 import { Navigate, Route, Routes, useLocation, useOutlet, useSearchParams } from 'react-router'
-import { ContactsScreen } from '../../account/ContactsScreen'
-import { PhoneLinkRoute } from '../links/PhoneLinkRoute'
-import { usePhoneLinks } from '../links/usePhoneLinks'
-import { ChunkBoundary } from './ChunkBoundary'
-import { useSession } from './context'
+import { ContactsScreen } from '../account/ContactsScreen'
+import { PhoneLinkRoute } from '../core/links/PhoneLinkRoute'
+import { usePhoneLinks } from './usePhoneLinks'
+import { ChunkBoundary } from '../core/shell/ChunkBoundary'
+import { useSession } from '../core/shell/context'
 import { Frame } from './Frame'
-import { lazyScreen } from './lazyScreen'
-import { LoadingScreen } from './LoadingScreen'
-import { PreviewEntryScreen } from './PreviewEntryScreen'
-import { ScreenPlaceholder } from './ScreenPlaceholder'
-import { SignInScreen } from './SignInScreen'
+import { lazyScreen } from '../core/shell/lazyScreen'
+import { LoadingScreen } from '../core/shell/LoadingScreen'
+import { PreviewEntryScreen } from '../core/shell/PreviewEntryScreen'
+import { ScreenPlaceholder } from '../core/shell/ScreenPlaceholder'
+import { SignInScreen } from '../core/shell/SignInScreen'
 
 // The address book is the first screen after sign-in and comes with the page; the others load
 // when first opened, and in the background once a signed-in screen is up.
-const Messages = lazyScreen(() => import('../../messages/MessagesScreen'), (m) => m.MessagesScreen)
-const Dialer = lazyScreen(() => import('../../voice/DialerScreen'), (m) => m.DialerScreen)
-const Voicemail = lazyScreen(() => import('../../voice/VoicemailScreen'), (m) => m.VoicemailScreen)
-const Settings = lazyScreen(() => import('../../account/SettingsScreen'), (m) => m.SettingsScreen)
-const Operator = lazyScreen(() => import('../../operator/OperatorConsole'), (m) => m.OperatorConsole)
+const Messages = lazyScreen(() => import('../messages/MessagesScreen'), (m) => m.MessagesScreen)
+const Dialer = lazyScreen(() => import('../voice/DialerScreen'), (m) => m.DialerScreen)
+const Voicemail = lazyScreen(() => import('../voice/VoicemailScreen'), (m) => m.VoicemailScreen)
+const Settings = lazyScreen(() => import('../account/SettingsScreen'), (m) => m.SettingsScreen)
+const Operator = lazyScreen(() => import('../operator/OperatorConsole'), (m) => m.OperatorConsole)
 const LAZY_SCREENS = [Messages, Dialer, Voicemail, Settings, Operator]
 
 /** Loads the code of every lazily loaded screen; a failed load is tried again when the screen opens. */

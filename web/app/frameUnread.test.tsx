@@ -1,11 +1,12 @@
 import { act, screen, waitFor, within } from '@testing-library/react'
 import { afterEach, describe, expect, it } from 'vitest'
 import { Route, Routes } from 'react-router'
-import type { Conversation, ServerEvent, Voicemail } from '../core/records'
+import type { Conversation, Voicemail } from '../core/records'
 import { SessionContext, type SessionContextValue } from '../core/shell/context'
-import { Frame } from '../core/shell/Frame'
-import { fakeService, member, numberStatus } from '../core/shell/testing/fakeService'
-import { renderWithService } from '../core/shell/testing/renderShell'
+import { Frame } from './Frame'
+import { fakeService } from '../core/testing/fakeService'
+import { member, numberStatus } from '../core/testing/fixtures'
+import { renderScreen } from '../core/testing/renderScreen'
 
 const session: SessionContextValue = {
   user: member,
@@ -17,33 +18,26 @@ const session: SessionContextValue = {
   resetPreview: async () => undefined,
   logout: async () => undefined,
 }
-const withNumber = { ...numberStatus, number: { id: 4, phone_number: '+13125550100' } }
+const withNumber = numberStatus({ number: { id: 4, phone_number: '+13125550100' } })
 const conversation = (remote: string, unread_count: number): Conversation => ({ remote_number: remote, body: 'hello', timestamp: '2026-01-01T00:00:00Z', direction: 'inbound', unread_count })
 const voicemail = (id: number, read: boolean): Voicemail => ({ id, remote_number: '+13125550142', received_at: '2026-01-01T00:00:00Z', duration_seconds: 4, read_at: read ? '2026-01-01T00:01:00Z' : null })
 
 function openFrame(data: { conversations: Conversation[]; voicemails: Voicemail[] }) {
-  const handlers = new Set<(event: ServerEvent) => void>()
   const service = fakeService('api', {
-    numbers: { mine: async () => withNumber as never },
+    contacts: { list: async () => ({ contacts: [] }) },
+    numbers: { mine: async () => withNumber },
     messages: { conversations: async () => ({ conversations: data.conversations }) },
     voicemails: { list: async () => ({ voicemails: data.voicemails, unread: 0 }) },
-    events: {
-      subscribe: (handler) => {
-        handlers.add(handler)
-        return () => handlers.delete(handler)
-      },
-    },
   })
-  const view = renderWithService(
-    service,
-    '/contacts',
+  const view = renderScreen(
     <SessionContext.Provider value={session}>
       <Routes>
         <Route path="*" element={<Frame><p>screen</p></Frame>} />
       </Routes>
     </SessionContext.Provider>,
+    { service, path: '/contacts' },
   )
-  return { view, emit: (event: ServerEvent) => handlers.forEach((handler) => handler(event)), subscribers: () => handlers.size }
+  return { view, emit: service.emit, subscribers: service.subscribers }
 }
 
 const tab = (name: RegExp) => within(screen.getByRole('navigation', { name: 'Primary' })).getByRole('link', { name })

@@ -1,10 +1,10 @@
 import type { ReactNode } from 'react'
 import { BrowserRouter } from 'react-router'
-import { CallSurfacePublisher } from '../../voice/CallSurfacePublisher'
-import { VoiceProvider } from '../../voice/VoiceProvider'
+import { CallSurfacePublisher } from '../voice/CallSurfacePublisher'
+import { VoiceProvider } from '../voice/VoiceProvider'
 import { AppRoutes } from './AppRoutes'
-import { SessionProvider } from './SessionProvider'
-import { Toaster } from './Toaster'
+import { SessionProvider } from '../core/shell/SessionProvider'
+import { Toaster } from '../core/shell/Toaster'
 
 /** Everything between the router and the routes, from the outside in. */
 export function ShellProviders({ children }: { children: ReactNode }) {

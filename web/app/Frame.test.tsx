@@ -2,10 +2,14 @@ import { describe, expect, it } from 'vitest'
 import { screen, waitFor } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { Route, Routes } from 'react-router'
-import { SessionContext, useShell, type SessionContextValue } from './context'
+import { SessionContext, useShell, type SessionContextValue } from '../core/shell/context'
 import { Frame } from './Frame'
-import { fakeService, member, numberStatus } from './testing/fakeService'
-import { renderWithService } from './testing/renderShell'
+import { fakeService } from '../core/testing/fakeService'
+import { frameReads, member, numberStatus } from '../core/testing/fixtures'
+import { renderScreen } from '../core/testing/renderScreen'
+
+// The shell's screens start from a member without a number.
+const noNumber = numberStatus({ number: null })
 
 const session: SessionContextValue = {
   user: member,
@@ -23,16 +27,15 @@ function MineProbe() {
   return <p>{mine ? 'number status loaded' : 'no number status'}</p>
 }
 
-function openFrame(url: string, mine: () => Promise<unknown> = async () => numberStatus) {
-  const service = fakeService('api', { numbers: { mine: mine as never } })
-  return renderWithService(
-    service,
-    url,
+function openFrame(url: string, mine: () => Promise<unknown> = async () => noNumber) {
+  const service = fakeService('api', { ...frameReads, numbers: { mine: mine as never } })
+  return renderScreen(
     <SessionContext.Provider value={session}>
       <Routes>
         <Route path="*" element={<Frame><MineProbe /></Frame>} />
       </Routes>
     </SessionContext.Provider>,
+    { service, path: url },
   )
 }
 

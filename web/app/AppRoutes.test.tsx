@@ -3,23 +3,28 @@ import { screen, waitFor } from '@testing-library/react'
 import { useLocation } from 'react-router'
 import { AppRoutes, preloadScreens } from './AppRoutes'
 import { ShellProviders } from './AppShell'
-import { fakeService, member, numberStatus, operator } from './testing/fakeService'
-import { renderWithService } from './testing/renderShell'
-import type { User } from '../records'
+import { fakeService } from '../core/testing/fakeService'
+import { frameReads, member, numberStatus, operator } from '../core/testing/fixtures'
+import { renderScreen } from '../core/testing/renderScreen'
+import type { User } from '../core/records'
 
-vi.mock('../../account/ContactsScreen', async () => ({ ContactsScreen: (await import('./testing/screenStubs')).stubScreen('Contacts') }))
-vi.mock('../../account/SettingsScreen', async () => ({ SettingsScreen: (await import('./testing/screenStubs')).stubScreen('Settings') }))
-vi.mock('../../messages/MessagesScreen', async () => ({ MessagesScreen: (await import('./testing/screenStubs')).stubScreen('Messages') }))
-vi.mock('../../voice/DialerScreen', async () => ({ DialerScreen: (await import('./testing/screenStubs')).stubScreen('Call') }))
-vi.mock('../../voice/VoicemailScreen', async () => ({ VoicemailScreen: (await import('./testing/screenStubs')).stubScreen('Voicemail') }))
-vi.mock('../../operator/OperatorConsole', async () => ({ OperatorConsole: (await import('./testing/screenStubs')).stubScreen('Admin') }))
+// The shell's screens start from a member without a number.
+const noNumber = numberStatus({ number: null })
+
+vi.mock('../account/ContactsScreen', async () => ({ ContactsScreen: (await import('./testing/screenStubs')).stubScreen('Contacts') }))
+vi.mock('../account/SettingsScreen', async () => ({ SettingsScreen: (await import('./testing/screenStubs')).stubScreen('Settings') }))
+vi.mock('../messages/MessagesScreen', async () => ({ MessagesScreen: (await import('./testing/screenStubs')).stubScreen('Messages') }))
+vi.mock('../voice/DialerScreen', async () => ({ DialerScreen: (await import('./testing/screenStubs')).stubScreen('Call') }))
+vi.mock('../voice/VoicemailScreen', async () => ({ VoicemailScreen: (await import('./testing/screenStubs')).stubScreen('Voicemail') }))
+vi.mock('../operator/OperatorConsole', async () => ({ OperatorConsole: (await import('./testing/screenStubs')).stubScreen('Admin') }))
 
 function signedIn(user: User | null, mode: 'api' | 'preview' = 'api') {
   if (mode === 'api') localStorage.setItem('orv_token', 'tok-1')
   else localStorage.setItem('orv_preview_active', 'true')
   return fakeService(mode, {
+    ...frameReads,
     auth: { session: vi.fn(async () => ({ user })) },
-    numbers: { mine: vi.fn(async () => numberStatus) },
+    numbers: { mine: vi.fn(async () => noNumber) },
   })
 }
 
@@ -32,13 +37,12 @@ function History() {
 
 function open(service: ReturnType<typeof fakeService>, url: string) {
   seen.length = 0
-  return renderWithService(
-    service,
-    url,
+  return renderScreen(
     <ShellProviders>
       <AppRoutes />
       <History />
     </ShellProviders>,
+    { service, path: url },
   )
 }
 
@@ -79,8 +83,9 @@ describe('route guards', () => {
     localStorage.setItem('orv_token', 'tok-1')
     let finish: (value: { user: User }) => void = () => undefined
     const service = fakeService('api', {
+      ...frameReads,
       auth: { session: () => new Promise((resolve) => (finish = resolve)) },
-      numbers: { mine: async () => numberStatus },
+      numbers: { mine: async () => noNumber },
     })
     open(service, '/contacts')
     expect(screen.getByText('Opening Orvane')).toBeInTheDocument()
@@ -91,8 +96,9 @@ describe('route guards', () => {
   it('opens the first screen in the first render when the session is known without asking', () => {
     localStorage.setItem('orv_preview_active', 'true')
     const service = fakeService('preview', {
+      ...frameReads,
       auth: { session: vi.fn(), knownSession: () => ({ user: member }) },
-      numbers: { mine: async () => numberStatus },
+      numbers: { mine: async () => noNumber },
     })
     open(service, '/contacts')
     expect(screen.queryByText('Opening Orvane')).not.toBeInTheDocument()

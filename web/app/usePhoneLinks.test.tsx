@@ -1,15 +1,19 @@
 import { act, screen, waitFor } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { COMPOSE_BODY_KEY as COMPOSE_PANEL_BODY, COMPOSE_TO_KEY as COMPOSE_PANEL_TO } from '../../messages/ComposePanel'
-import { MESSAGE_DRAFT_PREFIX as THREAD_DRAFT_PREFIX } from '../../messages/ConversationThread'
-import { DIALED_TEXT_KEY as DIALER_KEY } from '../../voice/dialer/useDialedText'
-import type { HostBridge } from '../host/core'
-import { NotifyContext } from '../shell/context'
-import { fakeService, numberStatus } from '../shell/testing/fakeService'
-import { renderWithService } from '../shell/testing/renderShell'
-import { COMPOSE_BODY_KEY, COMPOSE_TO_KEY, DIALED_TEXT_KEY, MESSAGE_DRAFT_PREFIX } from './openLink'
-import { PENDING_LINK_KEY } from './pendingLink'
+import { COMPOSE_BODY_KEY as COMPOSE_PANEL_BODY, COMPOSE_TO_KEY as COMPOSE_PANEL_TO } from '../messages/ComposePanel'
+import { MESSAGE_DRAFT_PREFIX as THREAD_DRAFT_PREFIX } from '../messages/ConversationThread'
+import { DIALED_TEXT_KEY as DIALER_KEY } from '../voice/dialer/useDialedText'
+import type { HostBridge } from '../core/host/core'
+import { NotifyContext } from '../core/shell/context'
+import { fakeService } from '../core/testing/fakeService'
+import { numberStatus } from '../core/testing/fixtures'
+import { renderScreen } from '../core/testing/renderScreen'
+import { COMPOSE_BODY_KEY, COMPOSE_TO_KEY, DIALED_TEXT_KEY, MESSAGE_DRAFT_PREFIX } from '../core/links/openLink'
+import { PENDING_LINK_KEY } from '../core/links/pendingLink'
 import { LINK_FAILED_TITLE, usePhoneLinks } from './usePhoneLinks'
+
+// The shell's screens start from a member without a number.
+const noNumber = numberStatus({ number: null })
 
 // A stand-in of the host's bridge: a queue of answers for the pending link and the callbacks
 // of the pages' event listeners, so a test can announce a new link as the host does.
@@ -56,18 +60,17 @@ function renderLinks() {
   const service = fakeService('api', {
     numbers: {
       mine: async () => ({
-        ...numberStatus,
+        ...noNumber,
         number: { id: 3, phone_number: '+13125550100', provider: 'p', provider_number_id: 'x', provider_status: 'active', status: 'active', leased_at: '', released_at: null },
       }),
     },
     messages: { conversations: async () => ({ conversations: [CONVERSATION] }) } as never,
   })
-  return renderWithService(
-    service,
-    '/contacts',
+  return renderScreen(
     <NotifyContext.Provider value={notify}>
       <Links />
     </NotifyContext.Provider>,
+    { service, path: '/contacts' },
   )
 }
 
