@@ -54,7 +54,24 @@ function instrumentPage() {
       }
     }
   }
+  // Listeners by target and type, added less removed: where listeners pile up.
+  const listeners = new Map()
+  const nameOf = (target) => (target === window ? 'window' : target === document ? 'document' : (target?.nodeName?.toLowerCase() ?? target?.constructor?.name ?? '?'))
+  const { addEventListener: add, removeEventListener: remove } = EventTarget.prototype
+  const tally = (target, type, by) => {
+    const key = `${nameOf(target)} ${type}`
+    listeners.set(key, (listeners.get(key) ?? 0) + by)
+  }
+  EventTarget.prototype.addEventListener = function (type, listener, options) {
+    if (listener) tally(this, type, 1)
+    return add.call(this, type, listener, options)
+  }
+  EventTarget.prototype.removeEventListener = function (type, listener, options) {
+    if (listener) tally(this, type, -1)
+    return remove.call(this, type, listener, options)
+  }
   window.__benchDay = {
+    listeners: () => Object.fromEntries(listeners),
     timers: () => [...live.values()],
     openPeers: () => peers.map((p) => p.deref()).filter((p) => p && p.signalingState !== 'closed').length,
   }
@@ -82,7 +99,7 @@ try {
   const cdp = await context.newCDPSession(page)
   await page.goto(`${targets.api}/dialer`)
   await page.getByRole('button', { name: 'Enable calling' }).click()
-  await page.getByRole('button', { name: 'Start call' }).waitFor({ timeout: 30_000 })
+  await page.getByRole('button', { name: 'Start call' }).waitFor({ timeout: 60_000 })
 
   const nav = (name) => page.getByRole('navigation', { name: 'Primary' }).getByRole('link', { name: new RegExp(`^${name}(,|$)`) }).click()
   const dock = () => page.getByRole('region', { name: 'Active call' })
@@ -102,24 +119,24 @@ try {
       for (const digit of '3125550142') await page.getByRole('button', { name: `Dial ${digit}`, exact: true }).click()
     }
     await start.click()
-    const call = await relay.waitForCall({ timeout: 30_000 })
+    const call = await relay.waitForCall({ timeout: 60_000 })
     const callId = call.userVariables.orvane_call_id
     relay.ring(call.callID)
     relay.pickUp(call.callID)
     await fake.callStatus(callId, 'answered')
-    await dock().getByText(/^Connected/).waitFor({ timeout: 30_000 })
+    await dock().getByText(/^Connected/).waitFor({ timeout: 60_000 })
     await page.getByRole('button', { name: 'Hang up', exact: true }).click()
-    await dock().waitFor({ state: 'detached', timeout: 30_000 })
+    await dock().waitFor({ state: 'detached', timeout: 60_000 })
     await fake.callStatus(callId, 'completed')
-    await page.getByText('Call ended', { exact: true }).waitFor({ timeout: 30_000 })
+    await page.getByText('Call ended', { exact: true }).waitFor({ timeout: 60_000 })
   }
   async function inbound() {
     const callID = relay.offer({ from: '+13125550177' })
     const prompt = page.getByRole('alertdialog', { name: 'Incoming call' })
-    await prompt.getByRole('button', { name: 'Answer' }).click({ timeout: 30_000 })
-    await dock().getByText(/^Connected/).waitFor({ timeout: 30_000 })
+    await prompt.getByRole('button', { name: 'Answer' }).click({ timeout: 60_000 })
+    await dock().getByText(/^Connected/).waitFor({ timeout: 60_000 })
     relay.hangUp(callID)
-    await dock().waitFor({ state: 'detached', timeout: 30_000 })
+    await dock().waitFor({ state: 'detached', timeout: 60_000 })
   }
 
   async function reading() {
@@ -127,11 +144,12 @@ try {
     await cdp.send('HeapProfiler.collectGarbage')
     const { usedSize } = await cdp.send('Runtime.getHeapUsage')
     const { nodes, jsEventListeners } = await cdp.send('Memory.getDOMCounters')
-    const [timers, peers] = await page.evaluate(() => [window.__benchDay.timers(), window.__benchDay.openPeers()])
-    return { heap: usedSize, listeners: jsEventListeners, nodes, timers, peers }
+    const [timers, peers, added] = await page.evaluate(() => [window.__benchDay.timers(), window.__benchDay.openPeers(), window.__benchDay.listeners()])
+    return { heap: usedSize, listeners: jsEventListeners, nodes, timers, peers, added }
   }
 
   const readings = []
+  const failedCalls = []
   const started = Date.now()
   for (let n = 1; n <= calls; n += 1) {
     await nav('Messages')
@@ -139,9 +157,16 @@ try {
     await nav('Call')
     await page.getByRole('button', { name: 'Start call' }).waitFor()
     await streamEvents(perCall - Math.floor(perCall / 2))
-    if (n % 2) await outbound()
-    else await inbound()
-    await page.getByRole('button', { name: 'Start call' }).waitFor({ timeout: 30_000 })
+    try {
+      if (n % 2) await outbound()
+      else await inbound()
+    } catch (error) {
+      // A call that went wrong is counted and ended from both sides; the day goes on.
+      failedCalls.push(`call ${n}: ${error.message.split('\n')[0]}`)
+      for (const call of relay.calls.values()) if (call.state !== 'ended') relay.hangUp(call.callID)
+      await page.getByRole('button', { name: /^Hang up/ }).first().click({ timeout: 2000 }).catch(() => undefined)
+    }
+    await page.getByRole('button', { name: 'Start call' }).waitFor({ timeout: 60_000 })
     readings.push(await reading())
     if (n % 10 === 0) process.stderr.write(`bench-day: ${n} calls, ${delivered} events, ${Math.round((Date.now() - started) / 1000)} s\n`)
   }
@@ -161,13 +186,20 @@ try {
   console.log(
     `web: per call from call ${BASELINE_CALL} to the last: event listeners ${perCallOf('listeners')} (${base.listeners} -> ${last.listeners}), ` +
       `live timers ${timersPerCall} (${base.timers.length} -> ${last.timers.length}), DOM nodes ${perCallOf('nodes')} (${base.nodes} -> ${last.nodes}); ` +
-      `open peer connections after the last call: ${last.peers}; page errors: ${errors.length}`,
+      `open peer connections after the last call: ${last.peers}; page errors: ${errors.length}; calls that went wrong: ${failedCalls.length}`,
   )
+  for (const failure of failedCalls.slice(0, 3)) console.log(`web:   ${failure}`)
   if (last.timers.length > base.timers.length) {
     const byPlace = new Map()
     for (const timer of last.timers) byPlace.set(timer.where, (byPlace.get(timer.where) ?? 0) + 1)
     for (const [where, count] of [...byPlace].sort((a, b) => b[1] - a[1]).slice(0, 5)) console.log(`web:   live timers set at ${where}: ${count}`)
   }
+  // The listener kinds added (and not removed) the most since the baseline.
+  const grown = Object.entries(last.added)
+    .map(([key, count]) => [key, count - (base.added[key] ?? 0)])
+    .filter(([, by]) => by > 0)
+    .sort((a, b) => b[1] - a[1])
+  if (grown.length) console.log(`web:   listeners added and not removed since call ${BASELINE_CALL}: ${grown.slice(0, 6).map(([key, by]) => `${key} +${by}`).join(', ')}`)
   record('day-heap-growth-pct', growth.toFixed(1))
   record('day-listeners-per-call', perCallOf('listeners'))
   record('day-timers-per-call', timersPerCall)

@@ -112,15 +112,29 @@ for i in $(seq "$runs"); do
   # The host, cold: a fresh process and fresh storage.
   tag="host-$$-$i"
   start=$(now_ms)
+  mkfifo "$work/host-$i.in"
   ORVANE_BENCH_TAG=$tag XDG_DATA_HOME="$work/host-$i/data" XDG_CACHE_HOME="$work/host-$i/cache" \
-    "$probe" >"$work/host-$i.out" 2>/dev/null &
+    "$probe" <"$work/host-$i.in" >"$work/host-$i.out" 2>/dev/null &
   pid=$!
+  exec 5>"$work/host-$i.in"
   painted=$(await_line "$work/host-$i.out" first-paint) || fail "the host did not paint"
   sleep 1
   read -r rss pss count < <(tree_memory "$pid" "$tag")
   [ "$i" -gt 1 ] || process_kinds >"$work/host.kinds"
-  stop "$pid"
   echo "$((painted - start)) $rss $pss $count" >>"$work/host.runs"
+  # After the day's first call the call-control window stays, hidden, with its page: the main
+  # page publishes a call and then its end, as the voice publisher does.
+  snapshot='{id: "call-1", direction: "incoming", remoteNumber: "+13125550142", status: "incoming", statusLabel: "Incoming", muted: false, startedAt: null, originRoute: "/dialer", alwaysOnTop: false}'
+  echo "eval await window.__ORVANE_IPC__.invoke('call_surface_update', {snapshot: $snapshot}); return true" >&5
+  await_line "$work/host-$i.out" result >/dev/null || fail "the host's main page could not publish a call"
+  sleep 3
+  echo "eval await window.__ORVANE_IPC__.invoke('call_surface_update', {snapshot: null}); return true" >&5
+  sleep 2
+  read -r rss pss count < <(tree_memory "$pid" "$tag")
+  [ "$i" -gt 1 ] || process_kinds >"$work/host-call.kinds"
+  echo "0 $rss $pss $count" >>"$work/host-call.runs"
+  exec 5>&-
+  stop "$pid"
 
   # The bare Qt WebEngine window on the same page as Chromium's, cold as well.
   tag="bare-$$-$i"
@@ -182,12 +196,24 @@ report() {
   record "$3-paint-ms" "$paint"
   record "$3-pss-kib" "$pss"
 }
+report_memory() {
+  local name=$1 file=$2 rss pss count
+  rss=$(awk '{print $2}' "$file" | median)
+  pss=$(awk '{print $3}' "$file" | median)
+  count=$(awk '{print $4}' "$file" | median)
+  awk -v name="$name" -v count="$count" -v rss="$rss" -v pss="$pss" 'BEGIN {
+    printf "host: %-30s (call-control window made, hidden again): memory of its %d processes: RSS %6.1f MiB, PSS %6.1f MiB\n",
+      name, count, rss / 1024, pss / 1024 }' >&3
+  echo "host: $(printf '%-30s' '') its processes: $(cat "${file%.runs}.kinds")" >&3
+  record "$3-pss-kib" "$pss"
+}
 # `make bench` collects the figures it sets beside their goals from this file, one "name value" a line.
 record() {
   if [ -n "${BENCH_FIGURES:-}" ]; then echo "$1 $2" >>"$BENCH_FIGURES"; fi
 }
 echo "host: the same page (the packaged client's /) in all three; medians of $runs cold starts each" >&3
 report "Orvane (Qt WebEngine)" "$work/host.runs" host
+report_memory "  the same, after a first call" "$work/host-call.runs" host-call
 report "bare Qt WebEngine window" "$work/bare.runs" bare
 report "Chromium --app window" "$work/chromium.runs" chromium
 

@@ -14,6 +14,8 @@ import { pathToFileURL } from 'node:url'
 import { startBenchService, webDir } from './bench-service.mjs'
 
 const seconds = Number(process.env.BENCH_IDLE_SECONDS ?? 600)
+// BENCH_IDLE_CALLING=0 leaves calling off, to tell its share from the rest.
+const calling = process.env.BENCH_IDLE_CALLING !== '0'
 const probe = join(process.env.BUILD ?? 'build', 'host', 'orvane_bench_probe')
 const record = (name, value) => {
   if (process.env.BENCH_FIGURES) appendFileSync(process.env.BENCH_FIGURES, `${name} ${value}\n`)
@@ -138,9 +140,11 @@ try {
   await nextLine((line) => line.startsWith('first-paint '))
   await evaluate(`localStorage.setItem('orv_token', ${JSON.stringify(token)}); location.assign('/dialer')`)
   await until(`return !!(${button('Enable calling')})`, 'the signed-in dialer')
-  await evaluate(`${button('Enable calling')}.click()`)
-  await until(`return !!(${button('Start call')})`, 'calling to be enabled')
-  await relay.waitForRequest('subscriber.online', { timeout: 30_000 }).catch(() => undefined)
+  if (calling) {
+    await evaluate(`${button('Enable calling')}.click()`)
+    await until(`return !!(${button('Start call')})`, 'calling to be enabled')
+    await relay.waitForRequest('subscriber.online', { timeout: 30_000 }).catch(() => undefined)
+  }
   const stream = (await fake.requests()).some((r) => r.method === 'GET' && r.path === '/api/events')
   host.stdin.write('hide\n')
   await nextLine((line) => line === 'hidden')
@@ -160,15 +164,15 @@ try {
     total += used
     byKind.set(info.kind, (byKind.get(info.kind) ?? 0) + used)
   }
-  const stillRegistered = relay.connected && (await evaluate('return document.visibilityState')) === 'hidden'
+  const stillRegistered = relay.connected === calling && (await evaluate('return document.visibilityState')) === 'hidden'
   const share = (total / elapsed) * 100
   console.log(
-    `host: hidden in the tray for ${Math.round(elapsed)} s, signed in, calling ${relay.connected ? 'registered' : 'NOT registered'}, ` +
+    `host: hidden in the tray for ${Math.round(elapsed)} s, signed in, calling ${calling ? (relay.connected ? 'registered' : 'NOT registered') : 'off'}, ` +
       `event stream ${stream ? 'open' : 'NOT open'}: CPU time of its ${after.size} processes ${total.toFixed(2)} s, ` +
       `${share.toFixed(3)} % of one core (${[...byKind].map(([kind, used]) => `${kind} ${used.toFixed(2)} s`).join(', ')})`,
   )
   if (!stillRegistered) console.log('host: the page was not hidden and registered at the end: the figure does not stand for the goal')
-  record('idle-cpu-pct', share.toFixed(3))
+  if (calling) record('idle-cpu-pct', share.toFixed(3))
 } catch (error) {
   failed = error
   if (process.env.BENCH_IDLE_TRACE) console.log(JSON.stringify({ tlsSeen, sockets: relay.sockets, log: relay.log.map((e) => e.method ?? e.type) }))

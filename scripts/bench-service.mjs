@@ -1,8 +1,10 @@
 // For the benches that need a signed-in member: the end-to-end suite's fake service, the client
 // built in API mode against it (web/dist-bench-api) and served on loopback as the static host
-// does. The build is kept while the service's origin and the client's own build (web/dist) are
-// the same as last time; the service tries the same port every run for that reason.
-import { existsSync, readFileSync, statSync, writeFileSync } from 'node:fs'
+// does. The build is kept while the service's origin and the client's files are the same as last
+// time; the service tries the same port every run for that reason.
+import { execFileSync } from 'node:child_process'
+import { createHash } from 'node:crypto'
+import { existsSync, readFileSync, writeFileSync } from 'node:fs'
 import { dirname, join } from 'node:path'
 import { fileURLToPath, pathToFileURL } from 'node:url'
 
@@ -16,9 +18,12 @@ export async function startBenchService() {
   const { buildClient } = await e2e('build-client.mjs')
   const { startStaticServer } = await e2e('static-server.mjs')
   const fake = await startFakeService({ port: PREFERRED_PORT }).catch(() => startFakeService())
-  const dist = join(webDir, 'dist-bench-api')
+  const dist = process.env.BENCH_API_DIST ?? join(webDir, 'dist-bench-api')
   const stampFile = join(dist, '.bench-stamp')
-  const stamp = `${fake.url} ${statSync(join(webDir, 'dist', 'index.html')).mtimeMs}`
+  // The client's files as git sees them, committed or not.
+  const git = (...args) => execFileSync('git', args, { cwd: webDir, maxBuffer: 64 << 20 })
+  const files = createHash('sha256').update(git('ls-files', '-s', '.')).update(git('diff', 'HEAD', '--', '.'))
+  const stamp = `${fake.url} ${files.digest('hex')}`
   if (!existsSync(stampFile) || readFileSync(stampFile, 'utf8') !== stamp) {
     await buildClient(dist, { VITE_API_ORIGIN: fake.url })
     writeFileSync(stampFile, stamp)
