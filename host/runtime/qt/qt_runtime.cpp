@@ -71,13 +71,9 @@ std::string with_policy_meta(std::string html, const std::string& policy) {
 }
 
 // Chromium's switches for a host that draws a few flat pages in software: no GPU process, and
-// nothing the pages never use. Pages of one site share one renderer process: the call-control
-// window, made at the first call and kept hidden afterwards, would otherwise hold a second one all
-// day (other sites still get processes of their own, and the sandbox stays as it is). A value the
-// user set stays, and ours go after it.
+// nothing the pages never use. A value the user set stays, and ours go after it.
 void choose_engine_switches() {
   std::string flags = "--disable-gpu --disable-gpu-compositing --disable-speech-api "
-                      "--process-per-site "
                       "--disable-features=MediaRouter,DialMediaRouteProvider";
   if (const char* given = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"); given && *given)
     flags = std::string(given) + " " + flags;
