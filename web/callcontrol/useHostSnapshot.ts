@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react'
 import type { CallControlBridge } from './bridge'
 import { asSnapshot, type CallSnapshot } from './snapshot'
+import { tickWhileVisible } from '../core/visibleTicker'
 
 const TICK_MS = 1000
 
@@ -40,8 +41,7 @@ export function useHostSnapshot(bridge: CallControlBridge): View {
   }, [bridge])
 
   useEffect(() => {
-    const timer = window.setInterval(() => setView((v) => ({ ...v, now: Date.now() })), TICK_MS)
-    return () => window.clearInterval(timer)
+    return tickWhileVisible(() => setView((v) => ({ ...v, now: Date.now() })), TICK_MS)
   }, [])
 
   const { snapshot } = view

@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'react'
+import { tickWhileVisible } from '../core/visibleTicker'
 
 /** Whole seconds as minutes (not limited to two digits), ":" and two-digit seconds. */
 export function formatElapsed(totalSeconds: number): string {
@@ -6,13 +7,12 @@ export function formatElapsed(totalSeconds: number): string {
   return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`
 }
 
-/** The current time, redrawn every second while `running`. */
+/** The current time, redrawn every second while `running` and the page is in sight. */
 export function useSecondClock(running: boolean): number {
   const [now, setNow] = useState(() => Date.now())
   useEffect(() => {
     if (!running) return
-    const timer = setInterval(() => setNow(Date.now()), 1000)
-    return () => clearInterval(timer)
+    return tickWhileVisible(() => setNow(Date.now()), 1000)
   }, [running])
   return now
 }

@@ -48,6 +48,9 @@ class FakeAudioContext {
   resume = vi.fn(async () => {
     this.state = 'running'
   })
+  suspend = vi.fn(async () => {
+    this.state = 'suspended'
+  })
   constructor() {
     FakeAudioContext.made.push(this)
   }
@@ -123,6 +126,39 @@ describe('the ringer', () => {
     ringer.beep()
     const [ctx] = FakeAudioContext.made
     expect(ctx.oscillators.map((o) => [o.frequency.value, o.started, o.stopped])).toEqual([[440, 10, 10.3]])
+  })
+
+  it('lets the audio rest between sounds, once primed and after each ring and beep, and wakes it for the next', async () => {
+    const ringer = createRinger()
+    ringer.prime()
+    const [ctx] = FakeAudioContext.made
+    await vi.waitFor(() => expect(ctx.state).toBe('suspended'))
+    expect(ctx.resume).toHaveBeenCalledTimes(1)
+
+    ringer.startRing()
+    await vi.waitFor(() => expect(ctx.state).toBe('running'))
+    ringer.stopRing()
+    await vi.waitFor(() => expect(ctx.state).toBe('suspended'))
+
+    ringer.beep()
+    await vi.waitFor(() => expect(ctx.state).toBe('running'))
+    ctx.oscillators.at(-1)!.onended?.()
+    await vi.waitFor(() => expect(ctx.state).toBe('suspended'))
+    expect(ctx.suspend).toHaveBeenCalledTimes(3)
+  })
+
+  it('rings when a ring starts while the rest after the last sound is still under way', async () => {
+    const ringer = createRinger()
+    ringer.startRing()
+    await vi.waitFor(() => expect(ctx().state).toBe('running'))
+    ringer.stopRing()
+    ringer.startRing()
+    await vi.waitFor(() => expect(ctx().resume).toHaveBeenCalledTimes(2))
+    expect(ctx().state).toBe('running')
+    expect(ctx().sounding().sort()).toEqual([440, 480])
+    function ctx() {
+      return FakeAudioContext.made[0]
+    }
   })
 
   it('stays silent where the browser has no Web Audio', () => {

@@ -37,6 +37,11 @@ export function createRinger(ringOutput: () => string = pageRingOutput): Ringer 
     timer: ReturnType<typeof setInterval>
     scheduledUntil: number
   } | null = null
+  // A running context keeps the audio output open and its rendering thread awake all day, even
+  // silent: between sounds it rests. Once the member's gesture has let it start, it may resume.
+  let resting = false
+  let waking: Promise<void> = Promise.resolve()
+  let beeping = 0
 
   function audio(): AudioContext | null {
     if (!context) {
@@ -48,8 +53,18 @@ export function createRinger(ringOutput: () => string = pageRingOutput): Ringer 
         return null
       }
     }
-    if (context.state === 'suspended') void context.resume().catch(() => undefined)
+    // A rest still under way is undone too: the context takes the two in the order asked.
+    if (context.state === 'suspended' || resting) {
+      resting = false
+      waking = context.resume().catch(() => undefined)
+    }
     return context
+  }
+
+  function rest() {
+    if (!context || ring || beeping > 0 || context.state !== 'running') return
+    resting = true
+    void context.suspend().catch(() => undefined)
   }
 
   function scheduleCadence(gain: GainNode, from: number, until: number): number {
@@ -64,7 +79,8 @@ export function createRinger(ringOutput: () => string = pageRingOutput): Ringer 
 
   return {
     prime() {
-      audio()
+      // Started within the gesture, it has done its part: it rests until there is something to play.
+      if (audio()) void waking.then(rest)
     },
     startRing() {
       if (ring) return
@@ -96,6 +112,7 @@ export function createRinger(ringOutput: () => string = pageRingOutput): Ringer 
         oscillator.disconnect()
       }
       release()
+      rest()
     },
     beep() {
       const ctx = audio()
@@ -106,7 +123,12 @@ export function createRinger(ringOutput: () => string = pageRingOutput): Ringer 
       const oscillator = ctx.createOscillator()
       oscillator.frequency.value = BEEP_FREQUENCY
       oscillator.connect(gain)
-      oscillator.onended = () => gain.disconnect()
+      beeping += 1
+      oscillator.onended = () => {
+        gain.disconnect()
+        beeping -= 1
+        rest()
+      }
       oscillator.start(ctx.currentTime)
       oscillator.stop(ctx.currentTime + BEEP_S)
     },
