@@ -157,7 +157,10 @@ ready="$WINEPREFIX/probe-ready"
 rm -f "$ready"
 "$wine" "$probe" example.orvane.desktop - "Z:$ready" >/dev/null 2>&1 &
 probe_pid=$!
-for ((tick = 0; tick < 600 && ! -e "$ready"; tick++)); do sleep 0.1; done
+for ((tick = 0; tick < 600; tick++)); do
+  [ -e "$ready" ] && break
+  sleep 0.1
+done
 [ -e "$ready" ] || fail "the instance probe did not start"
 log_before=$(stat -c %Y-%s "$install_dir/install.log")
 sleep 1.1  # a rewritten log would have another modification time

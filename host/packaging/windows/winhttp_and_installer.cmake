@@ -67,9 +67,13 @@ file(CONFIGURE OUTPUT installer-path.txt CONTENT "${ORVANE_INSTALLER}\n")
 # files, shortcut, Uninstall key, phone-link registration and the WebView2 note, that neither
 # runs while a copy does (the instance probe holds the program's lock), and that nothing is left.
 find_program(ORVANE_OBJDUMP NAMES ${ORVANE_MINGW_TRIPLET}-objdump NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+# With an X server of its own: the probe has a window, as the program does.
 add_test(NAME windows_installer_installs_and_uninstalls_silently
-  COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/test_installer.sh"
+  COMMAND ${ORVANE_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+    bash "${CMAKE_CURRENT_LIST_DIR}/test_installer.sh"
     "${CMAKE_CROSSCOMPILING_EMULATOR}" "${ORVANE_WINESERVER}" "${PROJECT_VERSION}"
     "${ORVANE_INSTALLER}" "${ORVANE_SHIPPED_PROGRAM}" "${ORVANE_WEBVIEW2_LOADER}"
     $<TARGET_FILE:orvane_instance_probe> "${ORVANE_OBJDUMP}")
-orvane_run_under_wine(windows_installer_installs_and_uninstalls_silently)
+orvane_run_under_wine_with_display(windows_installer_installs_and_uninstalls_silently)
+# Each step is a cold Wine process; on a loaded machine the whole run takes minutes.
+set_tests_properties(windows_installer_installs_and_uninstalls_silently PROPERTIES TIMEOUT 900)
