@@ -16,6 +16,11 @@ ExternalProject_Add(orvane_windows
     -DORVANE_API_ORIGIN=${ORVANE_API_ORIGIN}
     -DORVANE_VOICE_DOMAIN=${ORVANE_VOICE_DOMAIN}
     -DORVANE_WEBVIEW2_SDK=${ORVANE_WEBVIEW2_SDK}
+    # The packer runs on this machine: it stores the client's files for the Windows program,
+    # which has no brotli decoder.
+    -DORVANE_PACK_ASSETS=$<TARGET_FILE:orvane_pack_assets>
+    -DORVANE_WEB_DIST=${ORVANE_WEB_DIST}
+  DEPENDS orvane_pack_assets
   BUILD_ALWAYS ON
   INSTALL_COMMAND "")
 

@@ -92,6 +92,41 @@ add_test(NAME orvane_webview2_tests
   COMMAND ${ORVANE_WINE_WITH_DISPLAY} $<TARGET_FILE:orvane_webview2_tests>)
 orvane_run_under_wine_with_display(orvane_webview2_tests)
 
+# --- The packaged client, its files stored as they are. ----------------------------------------
+# Debian has no mingw-w64 build of brotli's decoder, so the Windows program carries the web
+# client uncompressed (the installer compresses it instead). The packer runs on the build
+# machine: the Linux build hands its own over; built by hand, this looks in build/host.
+set(ORVANE_PACK_ASSETS "${CMAKE_CURRENT_SOURCE_DIR}/../build/host/orvane_pack_assets" CACHE FILEPATH
+  "orvane_pack_assets built for the build machine (the Linux build's)")
+if(NOT EXISTS "${ORVANE_WEB_DIST}/index.html")
+  message(FATAL_ERROR "The Windows program packs the web client's production build, and there is "
+    "none at ${ORVANE_WEB_DIST} (index.html is missing); build it first: make web.")
+endif()
+if(NOT EXISTS "${ORVANE_PACK_ASSETS}")
+  message(FATAL_ERROR "The Windows program's asset table is made by the Linux build's "
+    "orvane_pack_assets, which is not at ${ORVANE_PACK_ASSETS}; build the host first (make host) "
+    "or point ORVANE_PACK_ASSETS at it.")
+endif()
+file(GLOB_RECURSE ORVANE_WEB_FILES CONFIGURE_DEPENDS "${ORVANE_WEB_DIST}/*")
+set(ORVANE_STORED_ASSETS "${CMAKE_CURRENT_BINARY_DIR}/generated/packaged_assets_stored.cpp")
+add_custom_command(
+  OUTPUT "${ORVANE_STORED_ASSETS}"
+  COMMAND "${ORVANE_PACK_ASSETS}" --stored "${ORVANE_WEB_DIST}" "${ORVANE_STORED_ASSETS}"
+  DEPENDS "${ORVANE_PACK_ASSETS}" ${ORVANE_WEB_FILES}
+  COMMENT "Packing the web client, stored as it is, into the Windows program's asset table"
+  VERBATIM)
+add_library(orvane_packaged_assets STATIC "${ORVANE_STORED_ASSETS}")
+target_link_libraries(orvane_packaged_assets PUBLIC orvane_core)
+
+# The Windows program's own parts above the backend: its platform for start-up, start at login
+# through the Run key, and the desktop commands wired to its windows and tray.
+add_library(orvane_windows_app STATIC
+  app/windows/run_key_autostart.cpp
+  app/windows/windows_desktop.cpp
+  app/windows/windows_platform.cpp
+)
+target_link_libraries(orvane_windows_app PUBLIC orvane_webview2 orvane_packaged_assets advapi32)
+
 # --- The program: orvane.exe with WebView2Loader.dll beside it. -------------------------------
 enable_language(RC)
 set(ORVANE_VERSION "${PROJECT_VERSION}")
@@ -103,13 +138,12 @@ configure_file(app/windows/orvane.rc.in "${CMAKE_CURRENT_BINARY_DIR}/generated/o
 configure_file(app/build_settings.h.in "${CMAKE_CURRENT_BINARY_DIR}/generated/app/build_settings.h" @ONLY)
 add_executable(orvane WIN32
   app/windows/main.cpp
-  app/windows/windows_platform.cpp
   "${CMAKE_CURRENT_BINARY_DIR}/generated/orvane.rc"
 )
 set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/generated/orvane.rc" PROPERTIES
   OBJECT_DEPENDS "${ORVANE_WINDOWS_ICON};${ORVANE_WINDOWS_MANIFEST}")
 target_include_directories(orvane PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/generated")
-target_link_libraries(orvane PRIVATE orvane_webview2 orvane_winhttp orvane_tray)
+target_link_libraries(orvane PRIVATE orvane_windows_app orvane_winhttp orvane_tray)
 add_custom_command(TARGET orvane POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different "${ORVANE_WEBVIEW2_LOADER}" "$<TARGET_FILE_DIR:orvane>"
   VERBATIM)
@@ -122,3 +156,16 @@ orvane_run_under_wine(orvane_without_webview2_runtime_ends_with_status_101)
 set_tests_properties(orvane_without_webview2_runtime_ends_with_status_101 PROPERTIES
   PASS_REGULAR_EXPRESSION
     "^status 101 output error while running Orvane desktop companion: the WebView2 runtime is not installed\r?\n$")
+
+# The program's own parts against the double: the packaged client it serves, its desktop
+# commands, phone links from a later start, start at login in the prefix's real registry.
+add_executable(orvane_windows_app_tests
+  tests/windows/webview2_double.cpp
+  tests/windows/windows_app_test.cpp
+)
+target_include_directories(orvane_windows_app_tests PRIVATE tests)
+target_compile_definitions(orvane_windows_app_tests PRIVATE ORVANE_TEST_WEB_DIST="Z:${ORVANE_WEB_DIST}")
+target_link_libraries(orvane_windows_app_tests PRIVATE orvane_windows_app GTest::gtest_main GTest::gmock)
+add_test(NAME orvane_windows_app_tests
+  COMMAND ${ORVANE_WINE_WITH_DISPLAY} $<TARGET_FILE:orvane_windows_app_tests>)
+orvane_run_under_wine_with_display(orvane_windows_app_tests)

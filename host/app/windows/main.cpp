@@ -1,5 +1,7 @@
-// The Orvane desktop companion on Windows. It reads no configuration: everything it needs was
-// fixed when it was built. The command line is handed to the running copy when there is one.
+// The Orvane desktop companion on Windows. Its arguments are --hidden (start in the tray, as the
+// Run key's entry does) and at most one phone link (tel: or sms:, as Windows passes a link it
+// opens with Orvane); everything else it needs was fixed when it was built. One copy runs per
+// user: a later start hands its command line to that copy and ends.
 #include <windows.h>
 
 #include <cstdio>
@@ -8,6 +10,8 @@
 
 #include "app/build_settings.h"
 #include "app/product.h"
+#include "app/windows/run_key_autostart.h"
+#include "app/windows/windows_desktop.h"
 #include "app/windows/windows_platform.h"
 #include "runtime/windows/single_instance.h"
 #include "runtime/windows/webview2_runtime.h"
@@ -24,24 +28,32 @@ void attach_parent_console() {
   if (freopen_s(&reopened, "CONOUT$", "w", stderr) == 0) std::cerr.clear();
 }
 
-// Nothing is packaged into this build yet: every path at the local origin is not found.
-const orvane::assets::AssetTable kNoAssets{};
-
 }  // namespace
 
 int main() {
   using namespace orvane;
   attach_parent_console();
-  runtime::windows::WebView2Runtime runtime(runtime::windows::load_webview2_loader);
+  const std::wstring command_line = GetCommandLineW();
+  auto request = app::read_command_line(command_line);
+  if (!request) {
+    std::cerr << "orvane: " << request.error().message << "\n";
+    return app::kFailureStatus;
+  }
 
-  // One copy per user: a later start brings the running one's main window forward.
+  const app::ProductData& product = app::product();
+  runtime::windows::WebView2Runtime runtime(runtime::windows::load_webview2_loader);
+  app::DesktopIntegration desktop = app::windows_desktop_integration(
+      runtime,
+      app::run_key_autostart(runtime::windows::widen(product.name), app::running_program_path()));
+  if (request->link) desktop.keep_link(*request->link);
+
+  // One copy per user: a later start's request reaches the running one's pages. Taken from
+  // WM_COPYDATA and run once the sender has its answer, so that a slow page never holds it.
+  runtime::UiDispatcher dispatch = runtime.ui_dispatcher();
   auto instance = runtime::windows::SingleInstance::claim(
-      runtime::windows::widen(app::product().identifier), GetCommandLineW(),
-      [&runtime](const std::wstring& /*command_line*/) {
-        if (runtime::Window* main = runtime.find_window("main")) {
-          (void)main->show();
-          (void)main->set_focus();
-        }
+      runtime::windows::widen(product.identifier), command_line,
+      [&desktop, &dispatch](const std::wstring& later) {
+        dispatch([&desktop, later] { app::hand_over(desktop, later); });
       });
   if (!instance) {
     std::cerr << "error while running Orvane desktop companion: " << instance.error().message
@@ -55,18 +67,18 @@ int main() {
   app::Platform platform = app::windows_platform(
       runtime, app::WindowsPlatformParts{
                    .http_engine =
-                       [](runtime::UiDispatcher dispatch) {
+                       [&product](runtime::UiDispatcher ui) {
                          return runtime::WinHttpEngine::factory(
-                             std::move(dispatch),
+                             std::move(ui),
                              runtime::WinHttpSettings{
-                                 .user_agent = "Orvane/" + std::string(app::product().version)});
+                                 .user_agent = "Orvane/" + std::string(product.version)});
                        },
-                   .assets = kNoAssets,
-                   .decompress = [](const assets::AssetFile&) -> Result<runtime::Bytes> {
-                     return fail("this build has no packaged client");
-                   },
                });
-  platform.register_commands = [&calls](runtime::Runtime&) { calls.register_commands(); };
+  platform.start_hidden = request->hidden;
+  platform.register_commands = [&calls, &desktop](runtime::Runtime&) {
+    calls.register_commands();
+    desktop.register_commands();
+  };
   platform.setup = [&calls](runtime::AppHandle&) { return calls.create_tray(); };
   return app::run_host(settings, platform);
 }

@@ -1,8 +1,9 @@
-// orvane_pack_assets <web build folder> <output .cpp>
+// orvane_pack_assets [--stored] <web build folder> <output .cpp>
 //
 // Turns the web client's production build into the host's asset table: every file, brotli
 // compressed at the highest quality, as a C++ source that is compiled into the host, together
-// with the client routes read from the build's _redirects.
+// with the client routes read from the build's _redirects. With --stored the files are kept as
+// they are (compressed_size equals size): the Windows program is built without a brotli decoder.
 #include <brotli/encode.h>
 
 #include <algorithm>
@@ -99,9 +100,11 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) return fail("usage: orvane_pack_assets <web build folder> <output .cpp>");
-  const fs::path root = argv[1];
-  const fs::path output = argv[2];
+  const bool stored = argc == 4 && std::string_view(argv[1]) == "--stored";
+  if (argc != 3 && !stored)
+    return fail("usage: orvane_pack_assets [--stored] <web build folder> <output .cpp>");
+  const fs::path root = argv[argc - 2];
+  const fs::path output = argv[argc - 1];
   std::error_code error;
   if (!fs::is_regular_file(root / "index.html", error)) {
     return fail("no web client build at " + root.string() +
@@ -118,8 +121,11 @@ int main(int argc, char** argv) {
     std::string data;
     if (!read_file(it->path(), data)) return fail("cannot read " + it->path().string());
     file.size = data.size();
-    if (!compress(data, mode_for(file.content_type), file.compressed))
+    if (stored) {
+      file.compressed.assign(data.begin(), data.end());
+    } else if (!compress(data, mode_for(file.content_type), file.compressed)) {
       return fail("cannot compress " + file.path);
+    }
     files.push_back(std::move(file));
   }
   if (error) return fail("cannot list " + root.string() + ": " + error.message());
@@ -172,6 +178,6 @@ int main(int argc, char** argv) {
   std::size_t total = 0;
   for (const auto& f : files) total += f.compressed.size();
   std::cout << "orvane_pack_assets: packed " << files.size() << " files into " << total
-            << " bytes\n";
+            << (stored ? " bytes, stored as they are\n" : " bytes\n");
   return 0;
 }

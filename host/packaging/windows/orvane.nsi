@@ -3,7 +3,9 @@
 ;   makensis -DVERSION=0.1.4 -DPROGRAM=<orvane.exe> -DLOADER=<WebView2Loader.dll>
 ;            -DOUTFILE=<Orvane_0.1.4_x64-setup.exe> orvane.nsi
 ; Silent with /S (installer and uninstaller alike): no question is asked, and what the member
-; would have been told goes to install.log in the install folder.
+; would have been told goes to install.log in the install folder. Neither runs while Orvane does
+; (silent, they end with status 2): a running copy would keep its files and lose its member's
+; call.
 
 !macro REQUIRE name
   !ifndef ${name}
@@ -31,6 +33,16 @@ ManifestDPIAware true
 ; program does) or for the user alone.
 !define WEBVIEW2_CLIENT "Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 !define WEBVIEW2_DOWNLOAD "https://go.microsoft.com/fwlink/p/?LinkId=2124703"
+; The lock a running copy holds (host/runtime/windows/single_instance.cpp), one per logon session.
+!define INSTANCE_MUTEX "Local\${IDENTIFIER}.instance"
+; tel: and sms: links: Orvane is offered for both in Windows' default apps and in its "How do
+; you want to open this?" choice, through its capabilities; the member's choice is Windows' to
+; keep, so the schemes' own keys are left alone.
+!define PROGID "Orvane.PhoneLink"
+!define CAPABILITIES "Software\${PRODUCT}\Capabilities"
+; Start at login, as the program writes it (app/windows/run_key_autostart.cpp).
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+!define STARTUP_APPROVED_KEY "Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run"
 
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
@@ -58,12 +70,28 @@ Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
 
+; Waits for a running copy to be quit, asking the member; silent, or when the member cancels,
+; nothing is changed and the program ends with status 2.
+!macro REFUSE_WHILE_RUNNING
+  running:
+  System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${INSTANCE_MUTEX}") p .r0'
+  ${If} $0 != 0
+    System::Call 'kernel32::CloseHandle(p r0)'
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} is running. Choose Quit in the \
+      menu of its icon in the notification area, then choose Retry." /SD IDCANCEL IDRETRY running
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
+!macroend
+
 Function .onInit
   SetShellVarContext current
+  !insertmacro REFUSE_WHILE_RUNNING
 FunctionEnd
 
 Function un.onInit
   SetShellVarContext current
+  !insertmacro REFUSE_WHILE_RUNNING
 FunctionEnd
 
 ; Answers the installed WebView2 runtime's version in $0, or "" when there is none. An empty
@@ -97,6 +125,22 @@ Section "${PRODUCT}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  WriteRegStr HKCU "Software\Classes\${PROGID}" "" "${PRODUCT} phone link"
+  WriteRegStr HKCU "Software\Classes\${PROGID}\DefaultIcon" "" "$INSTDIR\orvane.exe,0"
+  WriteRegStr HKCU "Software\Classes\${PROGID}\shell\open\command" "" \
+    '"$INSTDIR\orvane.exe" "%1"'
+  WriteRegStr HKCU "${CAPABILITIES}" "ApplicationName" "${PRODUCT}"
+  WriteRegStr HKCU "${CAPABILITIES}" "ApplicationDescription" "Calls and texts from your Orvane number"
+  WriteRegStr HKCU "${CAPABILITIES}" "ApplicationIcon" "$INSTDIR\orvane.exe,0"
+  WriteRegStr HKCU "${CAPABILITIES}\URLAssociations" "tel" "${PROGID}"
+  WriteRegStr HKCU "${CAPABILITIES}\URLAssociations" "sms" "${PROGID}"
+  WriteRegStr HKCU "Software\RegisteredApplications" "${PRODUCT}" "${CAPABILITIES}"
+  ; A start-at-login entry of an earlier install names the program where it is now.
+  ReadRegStr $5 HKCU "${RUN_KEY}" "${PRODUCT}"
+  ${If} $5 != ""
+    WriteRegStr HKCU "${RUN_KEY}" "${PRODUCT}" '"$INSTDIR\orvane.exe" --hidden'
+  ${EndIf}
+
   ${GetSize} "$INSTDIR" "/S=0K" $1 $2 $3
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $1
 
@@ -123,6 +167,11 @@ SectionEnd
 ; and stays, as a reinstall would want it.
 Section "Uninstall"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  DeleteRegValue HKCU "Software\RegisteredApplications" "${PRODUCT}"
+  DeleteRegKey HKCU "Software\${PRODUCT}"
+  DeleteRegKey HKCU "Software\Classes\${PROGID}"
+  DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"
+  DeleteRegValue HKCU "${STARTUP_APPROVED_KEY}" "${PRODUCT}"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   Delete "$INSTDIR\orvane.exe"
   Delete "$INSTDIR\WebView2Loader.dll"

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The installer under Wine, silent (/S) as an administrator's deployment runs it: it installs for
 # the user alone, registers its uninstaller, says in install.log whether the WebView2 runtime is
-# there (missing, present for the user, present machine-wide), installs again over itself, and
-# its registered quiet uninstall removes everything it put there.
-#   test_installer.sh <wine64> <wineserver> <version> <installer.exe> <orvane.exe> <WebView2Loader.dll>
+# there (missing, present for the user, present machine-wide), offers Orvane for tel: and sms:
+# links with a command the program reads, installs again over itself, refuses to install or
+# uninstall while a copy runs, and its registered quiet uninstall removes everything it put there.
+#   test_installer.sh <wine64> <wineserver> <version> <installer.exe> <orvane.exe as shipped>
+#                     <WebView2Loader.dll> <orvane_instance_probe.exe> <objdump for mingw-w64>
 # WINEPREFIX names a prefix made afresh for the test run.
 set -euo pipefail
-wine=$1 wineserver=$2 version=$3 installer=$4 program=$5 loader=$6
+wine=$1 wineserver=$2 version=$3 installer=$4 program=$5 loader=$6 probe=$7 objdump=$8
 : "${WINEPREFIX:?the prefix to install into}"
 
 failures=0
@@ -56,6 +58,9 @@ install() {  # what the case is
 
 # It asks for no administrator rights: its manifest runs it as the user who started it.
 grep -aq 'level="asInvoker"' "$installer" || fail "the installer's manifest asks for elevation"
+# The program it ships carries no debug information.
+debug_sections=$("$objdump" -h "$program" | awk '$2 ~ /^\.debug/ { print $2 }' | tr '\n' ' ')
+[ -z "$debug_sections" ] || fail "the shipped orvane.exe has debug sections: $debug_sections"
 
 # --- 1. A first install, on a system without the WebView2 runtime. ----------------------------
 install "first install"
@@ -98,7 +103,35 @@ else
   fail "EstimatedSize: expected a REG_DWORD, found [$size]"
 fi
 
+# Orvane is offered for tel: and sms: links (Windows keeps the member's choice of app).
+progid_key='HKCU\Software\Classes\Orvane.PhoneLink'
+capabilities_key='HKCU\Software\Orvane\Capabilities'
+registered_key='HKCU\Software\RegisteredApplications'
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+approved_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run'
+command=$(reg_value "$(run reg query "$progid_key\shell\open\command" || true)" '(Default)')
+expect_equal "the phone-link command" "REG_SZ \"$install_dir_windows\\orvane.exe\" \"%1\"" "$command"
+associations=$(run reg query "$capabilities_key\URLAssociations" || true)
+expect_equal "tel: association" "REG_SZ Orvane.PhoneLink" "$(reg_value "$associations" tel)"
+expect_equal "sms: association" "REG_SZ Orvane.PhoneLink" "$(reg_value "$associations" sms)"
+expect_equal "the registered application" 'REG_SZ Software\Orvane\Capabilities' \
+  "$(reg_value "$(run reg query "$registered_key" || true)" Orvane)"
+# The command as Windows runs it for a link: the installed program takes a tel: link (and then
+# finds no WebView2 runtime under Wine) and refuses anything else with its own line.
+link_command() {  # link; prints "status <n> output <first line>"
+  local output status=0
+  output=$("$wine" "$install_dir_windows\orvane.exe" "$1" 2>&1) || status=$?
+  echo "status $status output $(head -n 1 <<<"$output" | tr -d '\r')"
+}
+expect_equal "a tel: link through the registered command" \
+  "status 101 output error while running Orvane desktop companion: the WebView2 runtime is not installed" \
+  "$(link_command 'tel:+1-312-555-0142')"
+contains "another link through the registered command" "status 101 output orvane: " \
+  "$(link_command 'mailto:someone@example.com')"
+
 # --- 2. The WebView2 check, each case installing again over the last install. ---------------
+# A start-at-login entry of an older install is moved to the program's place by the next one.
+run reg add "$run_key" /v Orvane /t REG_SZ /d '"C:\Old place\orvane.exe" --hidden' /f >/dev/null
 missing_note='WebView2 runtime: missing. Orvane shows its windows with it; install it from https://go.microsoft.com/fwlink/p/?LinkId=2124703'
 contains "install.log without the runtime" "$missing_note" "$(tr -d '\r' <"$install_dir/install.log")"
 
@@ -111,12 +144,42 @@ check_runtime_case() {  # what, key to set or "", version to set, expected log l
 }
 check_runtime_case "a removed runtime's version left for the user" "$user_runtime" 0.0.0.0 \
   "$missing_note"
+expect_equal "the start-at-login entry after a reinstall" \
+  "REG_SZ \"$install_dir_windows\\orvane.exe\" --hidden" \
+  "$(reg_value "$(run reg query "$run_key" || true)" Orvane)"
 check_runtime_case "the runtime installed for the user" "$user_runtime" 131.0.2903.99 \
   "WebView2 runtime: 131.0.2903.99"
 check_runtime_case "the runtime installed machine-wide" "$machine_runtime" 143.0.3650.80 \
   "WebView2 runtime: 143.0.3650.80"
 
-# --- 3. The quiet uninstall that Windows would run, from the registry. ------------------------
+# --- 3. Neither runs while Orvane does: the probe holds the program's lock. --------------------
+ready="$WINEPREFIX/probe-ready"
+rm -f "$ready"
+"$wine" "$probe" example.orvane.desktop - "Z:$ready" >/dev/null 2>&1 &
+probe_pid=$!
+for ((tick = 0; tick < 600; tick++)); do
+  [ -e "$ready" ] && break
+  sleep 0.1
+done
+[ -e "$ready" ] || fail "the instance probe did not start"
+log_before=$(stat -c %Y-%s "$install_dir/install.log")
+sleep 1.1  # a rewritten log would have another modification time
+status=0
+"$wine" "$installer" /S 2>/dev/null || status=$?
+expect_equal "the installer's status while Orvane runs" 2 "$status"
+expect_equal "install.log after the refused install" "$log_before" \
+  "$(stat -c %Y-%s "$install_dir/install.log")"
+# In place (_?=), so that the status is the uninstaller's own rather than its launcher's.
+status=0
+"$wine" "$install_dir_windows\Uninstall.exe" /S "_?=$install_dir_windows" 2>/dev/null || status=$?
+expect_equal "the uninstaller's status while Orvane runs" 2 "$status"
+[ -f "$install_dir/orvane.exe" ] || fail "the refused uninstall removed orvane.exe"
+kill "$probe_pid" 2>/dev/null || true
+wait "$probe_pid" 2>/dev/null || true
+
+# --- 4. The quiet uninstall that Windows would run, from the registry. ------------------------
+# Start at login was switched on, and off once in Explorer: both go with the program.
+run reg add "$approved_key" /v Orvane /t REG_BINARY /d 030000000000000000000000 /f >/dev/null
 quiet=$(reg_value "$(run reg query "$uninstall_key" || true)" QuietUninstallString)
 quiet=${quiet#REG_SZ }
 if [[ "$quiet" =~ ^\"([^\"]+)\"\ (.*)$ ]]; then
@@ -134,9 +197,17 @@ done
 [ ! -d "$install_dir" ] || fail "the install folder is still there: $(ls -A "$install_dir" | tr '\n' ' ')"
 [ ! -e "$shortcut" ] || fail "the Start-menu shortcut is still there"
 if run reg query "$uninstall_key" >/dev/null; then fail "the Uninstall key is still there"; fi
+for key in "$progid_key" 'HKCU\Software\Orvane'; do
+  if run reg query "$key" >/dev/null; then fail "$key is still there"; fi
+done
+for pair in "$registered_key|Orvane" "$run_key|Orvane" "$approved_key|Orvane"; do
+  if run reg query "${pair%|*}" /v "${pair#*|}" >/dev/null; then
+    fail "the value ${pair#*|} under ${pair%|*} is still there"
+  fi
+done
 
 if ((failures)); then
   echo "$failures check(s) failed" >&2
   exit 1
 fi
-echo "installer: installed, reinstalled 3 times (WebView2 missing, per user, machine-wide) and uninstalled silently"
+echo "installer: installed, reinstalled 3 times (WebView2 missing, per user, machine-wide), refused while running, and uninstalled silently"

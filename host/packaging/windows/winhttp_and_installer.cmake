@@ -31,17 +31,32 @@ if(NOT TARGET orvane OR NOT DEFINED ORVANE_WEBVIEW2_LOADER)
   return()
 endif()
 
+# The program ships without its debug information (most of the build's file); the build's own
+# copy keeps it for debugging.
+if(NOT CMAKE_STRIP)
+  message(FATAL_ERROR "The Windows installer ships a stripped program and found no strip for "
+    "mingw-w64 (x86_64-w64-mingw32-strip, Debian's binutils-mingw-w64-x86-64).")
+endif()
+set(ORVANE_SHIPPED_PROGRAM "${CMAKE_CURRENT_BINARY_DIR}/shipped/orvane.exe")
+add_custom_command(
+  OUTPUT "${ORVANE_SHIPPED_PROGRAM}"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_CURRENT_BINARY_DIR}/shipped"
+  COMMAND "${CMAKE_STRIP}" --strip-all -o "${ORVANE_SHIPPED_PROGRAM}" $<TARGET_FILE:orvane>
+  DEPENDS orvane
+  COMMENT "Stripping the program the installer ships"
+  VERBATIM)
+
 set(ORVANE_INSTALLER "${CMAKE_CURRENT_BINARY_DIR}/Orvane_${PROJECT_VERSION}_x64-setup.exe")
 set(ORVANE_INSTALLER_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/orvane.nsi")
 add_custom_command(
   OUTPUT "${ORVANE_INSTALLER}"
   COMMAND "${ORVANE_MAKENSIS}" -V2 -WX -NOCD
     -DVERSION=${PROJECT_VERSION}
-    -DPROGRAM=$<TARGET_FILE:orvane>
+    -DPROGRAM=${ORVANE_SHIPPED_PROGRAM}
     -DLOADER=${ORVANE_WEBVIEW2_LOADER}
     -DOUTFILE=${ORVANE_INSTALLER}
     "${ORVANE_INSTALLER_SCRIPT}"
-  DEPENDS orvane "${ORVANE_WEBVIEW2_LOADER}" "${ORVANE_INSTALLER_SCRIPT}"
+  DEPENDS "${ORVANE_SHIPPED_PROGRAM}" "${ORVANE_WEBVIEW2_LOADER}" "${ORVANE_INSTALLER_SCRIPT}"
   COMMENT "Building the Windows installer Orvane_${PROJECT_VERSION}_x64-setup.exe"
   VERBATIM)
 add_custom_target(orvane_installer ALL DEPENDS "${ORVANE_INSTALLER}")
@@ -49,9 +64,16 @@ add_custom_target(orvane_installer ALL DEPENDS "${ORVANE_INSTALLER}")
 file(CONFIGURE OUTPUT installer-path.txt CONTENT "${ORVANE_INSTALLER}\n")
 
 # Installs, reinstalls and uninstalls it silently in the test run's fresh Wine prefix, checking
-# files, shortcut, Uninstall key and the WebView2 note, and that nothing is left.
+# files, shortcut, Uninstall key, phone-link registration and the WebView2 note, that neither
+# runs while a copy does (the instance probe holds the program's lock), and that nothing is left.
+find_program(ORVANE_OBJDUMP NAMES ${ORVANE_MINGW_TRIPLET}-objdump NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+# With an X server of its own: the probe has a window, as the program does.
 add_test(NAME windows_installer_installs_and_uninstalls_silently
-  COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/test_installer.sh"
+  COMMAND ${ORVANE_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+    bash "${CMAKE_CURRENT_LIST_DIR}/test_installer.sh"
     "${CMAKE_CROSSCOMPILING_EMULATOR}" "${ORVANE_WINESERVER}" "${PROJECT_VERSION}"
-    "${ORVANE_INSTALLER}" $<TARGET_FILE:orvane> "${ORVANE_WEBVIEW2_LOADER}")
-orvane_run_under_wine(windows_installer_installs_and_uninstalls_silently)
+    "${ORVANE_INSTALLER}" "${ORVANE_SHIPPED_PROGRAM}" "${ORVANE_WEBVIEW2_LOADER}"
+    $<TARGET_FILE:orvane_instance_probe> "${ORVANE_OBJDUMP}")
+orvane_run_under_wine_with_display(windows_installer_installs_and_uninstalls_silently)
+# Each step is a cold Wine process; on a loaded machine the whole run takes minutes.
+set_tests_properties(windows_installer_installs_and_uninstalls_silently PROPERTIES TIMEOUT 900)

@@ -204,6 +204,10 @@ void NativeWindow::set_icon(HICON icon) {
   SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
 }
 
+void NativeWindow::set_title(const std::string& title) {
+  SetWindowTextW(hwnd_, widen(title).c_str());
+}
+
 RECT NativeWindow::client_rect() const {
   RECT rect{};
   GetClientRect(hwnd_, &rect);

@@ -45,6 +45,7 @@ class NativeWindow {
   Result<void> set_always_on_top(bool on_top);
   Result<void> request_attention(AttentionLevel level);
   void set_icon(HICON icon);
+  void set_title(const std::string& title);
 
   // The window system's view: title, logical client size, visibility, foreground, topmost
   // (WS_EX_TOPMOST), resizable (WS_THICKFRAME), attention asked and not yet answered. The page

@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <iterator>
+
 #include "runtime/windows/system_error.h"
 #include "runtime/windows/wide_text.h"
 
@@ -78,10 +80,32 @@ Result<void> TrayIcon::add() {
   data.uFlags = NIF_MESSAGE | NIF_ICON;
   data.uCallbackMessage = kCallbackMessage;
   data.hIcon = icon_;
+  if (!tooltip_.empty()) {
+    data.uFlags |= NIF_TIP | NIF_SHOWTIP;
+    lstrcpynW(data.szTip, tooltip_.c_str(), static_cast<int>(std::size(data.szTip)));
+  }
   if (Shell_NotifyIconW(NIM_ADD, &data) == FALSE)
     return fail("cannot add the tray icon: " + system_error_text(GetLastError()));
   data.uVersion = NOTIFYICON_VERSION_4;
   Shell_NotifyIconW(NIM_SETVERSION, &data);
+  return success();
+}
+
+Result<void> TrayIcon::set_status(const std::string& tooltip, HICON icon) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = hwnd_;
+  data.uID = kIconId;
+  // The tip shows on hover only with NIF_SHOWTIP under version 4.
+  data.uFlags = NIF_TIP | NIF_SHOWTIP | NIF_ICON;
+  data.hIcon = icon;
+  const std::wstring tip = widen(tooltip);
+  lstrcpynW(data.szTip, tip.c_str(), static_cast<int>(std::size(data.szTip)));
+  if (Shell_NotifyIconW(NIM_MODIFY, &data) == FALSE)
+    return fail("cannot change the tray icon: " + system_error_text(GetLastError()));
+  // Kept so that the icon comes back the same after Explorer restarts.
+  tooltip_ = tip;
+  icon_ = icon;
   return success();
 }
 

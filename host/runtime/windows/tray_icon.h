@@ -36,6 +36,12 @@ class TrayIcon {
   [[nodiscard]] std::vector<std::string> menu_texts() const;
   // Chooses an item as a click on it would.
   Result<void> choose(std::string_view item_id);
+  // The tooltip and image the notification area shows; the icon is the caller's and outlives
+  // the tray's use of it.
+  Result<void> set_status(const std::string& tooltip, HICON icon);
+  // The tooltip as the shell was last given it, and the image.
+  [[nodiscard]] const std::wstring& tooltip() const { return tooltip_; }
+  [[nodiscard]] HICON icon() const { return icon_; }
 
  private:
   TrayIcon() = default;
@@ -47,6 +53,7 @@ class TrayIcon {
   HWND hwnd_ = nullptr;
   HMENU menu_ = nullptr;
   HICON icon_ = nullptr;  // the caller's; it outlives the icon
+  std::wstring tooltip_;
   UINT taskbar_created_ = 0;
   std::vector<std::string> items_;  // command n+1 is items_[n]
   std::function<void(const std::string&)> chosen_;

@@ -83,6 +83,30 @@ Result<std::string> script_hash(const std::string& source) {
   return "'sha256-" + base64(digest.data(), digest.size()) + "'";
 }
 
+// The icon's pixels with a round dot in the product's green at the top right corner.
+std::vector<std::uint8_t> with_unread_dot(const IconImage& image) {
+  const auto width = static_cast<std::size_t>(image.width);
+  const auto height = static_cast<std::size_t>(image.height);
+  std::vector<std::uint8_t> pixels(image.rgba, image.rgba + width * height * 4);
+  const double diameter = static_cast<double>(width) * 3.0 / 8.0;
+  const double radius = diameter / 2.0;
+  const double centre_x = static_cast<double>(width) - radius;
+  const double centre_y = radius;
+  for (std::size_t y = 0; y < height; ++y) {
+    for (std::size_t x = 0; x < width; ++x) {
+      const double dx = static_cast<double>(x) + 0.5 - centre_x;
+      const double dy = static_cast<double>(y) + 0.5 - centre_y;
+      if (dx * dx + dy * dy > radius * radius) continue;
+      std::uint8_t* pixel = &pixels[(y * width + x) * 4];
+      pixel[0] = 0x22;
+      pixel[1] = 0xc5;
+      pixel[2] = 0x5e;
+      pixel[3] = 0xff;
+    }
+  }
+  return pixels;
+}
+
 std::string reason_phrase(int status) {
   switch (status) {
     case 200: return "OK";
@@ -132,6 +156,16 @@ Result<void> WebView2Window::attach(ICoreWebView2Controller* controller, const s
       make_handler<ICoreWebView2NavigationStartingEventHandler>(
           [&runtime](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
             runtime.on_navigation(args);
+            return S_OK;
+          })
+          .get(),
+      &token);
+  // Frames: the same origins as the top frame. A frame never gets the channel (the relay runs in
+  // the top frame only, and the host listens to no frame), and it shows no foreign page either.
+  webview_->add_FrameNavigationStarting(
+      make_handler<ICoreWebView2NavigationStartingEventHandler>(
+          [&runtime](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+            runtime.on_frame_navigation(args);
             return S_OK;
           })
           .get(),
@@ -285,6 +319,11 @@ Result<void> WebView2Runtime::start(const RunSettings& settings) {
     auto icon = make_icon(*settings_.default_icon);
     if (!icon) return icon.error();
     icon_ = std::move(*icon);
+    std::vector<std::uint8_t> marked = with_unread_dot(*settings_.default_icon);
+    auto marked_icon = make_icon(IconImage{settings_.default_icon->width,
+                                           settings_.default_icon->height, marked.data()});
+    if (!marked_icon) return marked_icon.error();
+    marked_icon_ = std::move(*marked_icon);
   }
 
   begin_run(settings_.permissions);
@@ -469,6 +508,12 @@ void WebView2Runtime::on_navigation(ICoreWebView2NavigationStartingEventArgs* ar
   if (!permitted_origin(uri)) args->put_Cancel(TRUE);
 }
 
+void WebView2Runtime::on_frame_navigation(ICoreWebView2NavigationStartingEventArgs* args) {
+  // A frame's document is not a new page of the window: page ids and observers stay.
+  const std::string uri = read_text(args, &ICoreWebView2NavigationStartingEventArgs::get_Uri);
+  if (!permitted_origin(uri)) args->put_Cancel(TRUE);
+}
+
 void WebView2Runtime::on_permission(const WebView2Window& window,
                                     ICoreWebView2PermissionRequestedEventArgs* args) {
   COREWEBVIEW2_PERMISSION_KIND kind{};
@@ -572,7 +617,21 @@ Result<void> WebView2Runtime::create_tray(const TraySettings& settings, TrayMenu
   });
   if (!tray) return tray.error();
   tray_ = std::move(*tray);
+  if (tray_tooltip_.empty() && !settings_.windows.empty())
+    tray_tooltip_ = settings_.windows.front().title;
+  if (!tray_tooltip_.empty())
+    (void)tray_->set_status(tray_tooltip_, tray_dot_ && marked_icon_ ? marked_icon_.get() : icon_.get());
   return success();
+}
+
+void WebView2Runtime::show_unread(const std::string& title, const std::string& tooltip, bool dot) {
+  if (auto it = windows_.find(main_label_); it != windows_.end() && it->second->frame_)
+    it->second->frame_->set_title(title);
+  tray_tooltip_ = tooltip;
+  tray_dot_ = dot;
+  HICON image = dot && marked_icon_ ? marked_icon_.get() : icon_.get();
+  // A shell that refuses the change keeps showing the count before; nothing else depends on it.
+  if (tray_) (void)tray_->set_status(tooltip, image);
 }
 
 Result<void> WebView2Runtime::activate_tray_item(std::string_view item_id) {

@@ -94,6 +94,9 @@ class WebView2Runtime final : public WebviewRuntime {
 
   // Chooses a tray menu item as a click would.
   Result<void> activate_tray_item(std::string_view item_id);
+  // Where the desktop shows the program: the main window's title, the tray's tooltip, and a dot
+  // on the tray's image while anything is unread.
+  void show_unread(const std::string& title, const std::string& tooltip, bool dot);
   [[nodiscard]] const TrayIcon* tray() const { return tray_.get(); }
   [[nodiscard]] bool exit_requested() const { return exit_status_.has_value(); }
 
@@ -114,6 +117,7 @@ class WebView2Runtime final : public WebviewRuntime {
   void on_web_message(WebView2Window& window, ICoreWebView2WebMessageReceivedEventArgs* args);
   void on_resource(ICoreWebView2WebResourceRequestedEventArgs* args);
   void on_navigation(ICoreWebView2NavigationStartingEventArgs* args);
+  void on_frame_navigation(ICoreWebView2NavigationStartingEventArgs* args);
   void on_permission(const WebView2Window& window, ICoreWebView2PermissionRequestedEventArgs* args);
   [[nodiscard]] bool permitted_origin(std::string_view url) const;
 
@@ -128,6 +132,9 @@ class WebView2Runtime final : public WebviewRuntime {
   std::optional<int> exit_status_;
   bool com_initialised_ = false;
   IconHandle icon_;
+  IconHandle marked_icon_;  // the application icon with the unread dot
+  std::string tray_tooltip_;
+  bool tray_dot_ = false;
 
   std::unique_ptr<TrayIcon> tray_;
   TrayMenuHandler tray_handler_;

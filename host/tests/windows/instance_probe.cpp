@@ -2,6 +2,7 @@
 // running copy shows and focuses its window when a later start hands over, writing the command
 // line it was given to a file. Closing its window ends it.
 //   orvane_instance_probe <identifier> <ready event> <handover file> [arguments...]
+// A ready event "-" means none: the handover file is created empty once the probe is ready.
 #include <windows.h>
 
 #include <filesystem>
@@ -41,10 +42,15 @@ int wmain(int argc, wchar_t** argv) {
       settings, NativeWindowEvents{.close_requested = [] { PostQuitMessage(0); }});
   if (!created.ok()) return 4;
   window = std::move(*created);
-  HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, ready_event.c_str());
-  if (ready == nullptr) return 5;
-  SetEvent(ready);
-  CloseHandle(ready);
+  if (ready_event == L"-") {
+    // For callers that cannot wait on an event (a shell script): the file appears, empty.
+    std::ofstream(std::filesystem::path(handover_file), std::ios::binary).flush();
+  } else {
+    HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, ready_event.c_str());
+    if (ready == nullptr) return 5;
+    SetEvent(ready);
+    CloseHandle(ready);
+  }
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);

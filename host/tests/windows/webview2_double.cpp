@@ -232,6 +232,18 @@ NavigationOutcome FakeWebView::navigate_from_page(const std::wstring& uri) {
   return NavigationOutcome{};
 }
 
+NavigationOutcome FakeWebView::navigate_frame_from_page(const std::wstring& uri) {
+  auto args = make_com<NavigationArgs>(uri);
+  for (const auto& handler : std::vector(frame_navigation_handlers_))
+    handler->Invoke(this, args.get());
+  return NavigationOutcome{.cancelled = args->cancel_ != FALSE};
+}
+
+HRESULT FakeWebView::add_FrameNavigationStarting(
+    ICoreWebView2NavigationStartingEventHandler* handler, EventRegistrationToken* token) {
+  return keep(frame_navigation_handlers_, handler, token);
+}
+
 HRESULT FakeWebView::add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
                                             EventRegistrationToken* token) {
   return keep(navigation_handlers_, handler, token);

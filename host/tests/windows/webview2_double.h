@@ -68,6 +68,9 @@ class FakeWebView final : public ComObject<ICoreWebView2Stub> {
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override;
   HRESULT STDMETHODCALLTYPE add_NavigationStarting(
       ICoreWebView2NavigationStartingEventHandler* handler, EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE
+  add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                              EventRegistrationToken* token) override;
   HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
                                                EventRegistrationToken* token) override;
   HRESULT STDMETHODCALLTYPE
@@ -93,6 +96,8 @@ class FakeWebView final : public ComObject<ICoreWebView2Stub> {
 
   // The page's side. Each runs the backend's handler now and answers what it did.
   NavigationOutcome navigate_from_page(const std::wstring& uri);
+  // A frame of the page navigates: FrameNavigationStarting only, and no new top-level document.
+  NavigationOutcome navigate_frame_from_page(const std::wstring& uri);
   // A message the top-level document at `source` posts.
   void post_from_page(const std::wstring& source, const std::wstring& text);
   // A message posted by a frame: WebView2 raises it on that frame's ICoreWebView2Frame only, and
@@ -118,6 +123,7 @@ class FakeWebView final : public ComObject<ICoreWebView2Stub> {
  private:
   UiDispatcher post_;
   std::vector<ComPtr<ICoreWebView2NavigationStartingEventHandler>> navigation_handlers_;
+  std::vector<ComPtr<ICoreWebView2NavigationStartingEventHandler>> frame_navigation_handlers_;
   std::vector<ComPtr<ICoreWebView2ContentLoadingEventHandler>> content_handlers_;
   std::vector<ComPtr<ICoreWebView2PermissionRequestedEventHandler>> permission_handlers_;
   std::vector<ComPtr<ICoreWebView2WebMessageReceivedEventHandler>> message_handlers_;

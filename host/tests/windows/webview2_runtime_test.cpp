@@ -200,6 +200,86 @@ TEST_F(Backend, KeepsTopLevelNavigationToThePermittedOrigins) {
   EXPECT_NE(now, first);
 }
 
+TEST_F(Backend, KeepsFramesToThePermittedOriginsWithoutANewPageOrAChannel) {
+  start();
+  FakeWebView& main = page("main");
+  const PageId first = static_cast<WebView2Window*>(runtime.find_window("main"))->page();
+  const std::size_t gone_before = gone.size();
+  struct Case {
+    const wchar_t* uri;
+    bool allowed;
+  };
+  for (const Case& c :
+       {Case{L"orvane://localhost/assets/help.html", true}, Case{L"https://app.test/embed", true},
+        Case{L"https://elsewhere.test/", false}, Case{L"http://app.test/embed", false},
+        Case{L"https://app.test.evil/", false}, Case{L"orvane://otherhost/", false},
+        Case{L"data:text/html,<script>parent.postMessage(1)</script>", false},
+        Case{L"file:///C:/windows/win.ini", false}, Case{L"javascript:alert(1)", false}}) {
+    SCOPED_TRACE(narrow(c.uri));
+    EXPECT_EQ(main.navigate_frame_from_page(c.uri).cancelled, !c.allowed);
+  }
+  // A frame's document is neither the window's page nor a way to the host.
+  EXPECT_EQ(main.source, L"orvane://localhost/");
+  EXPECT_EQ(static_cast<WebView2Window*>(runtime.find_window("main"))->page(), first);
+  EXPECT_EQ(gone.size(), gone_before);
+  EXPECT_EQ(main.frame_subscriptions, 0);
+  main.post_from_frame(L"orvane://localhost/assets/help.html",
+                       call("1", "ping", runtime.bridge_token()));
+  drain_messages();
+  EXPECT_TRUE(main.posted_messages.empty());
+  EXPECT_TRUE(ran.empty());
+}
+
+TEST_F(Backend, ShowsTheUnreadCountInTheTitleAndTheTray) {
+  start();
+  ASSERT_TRUE(runtime
+                  .create_tray(TraySettings{.id = "orvane-tray", .menu = {{"quit", "Quit"}}, .icon_name = {}},
+                               [](AppHandle&, std::string_view) {})
+                  .ok());
+  const TrayIcon& tray = *runtime.tray();
+  const HICON plain = tray.icon();
+  EXPECT_EQ(tray.tooltip(), L"Orvane");  // the program's name until anything is unread
+
+  // The top right pixel of an icon's colour image, as BGRA.
+  const auto corner = [](HICON icon) {
+    ICONINFO info{};
+    EXPECT_NE(GetIconInfo(icon, &info), FALSE);
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof(format.bmiHeader);
+    format.bmiHeader.biWidth = 16;
+    format.bmiHeader.biHeight = -16;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint8_t> pixels(16 * 16 * 4);
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(GetDIBits(screen, info.hbmColor, 0, 16, pixels.data(), &format, DIB_RGB_COLORS), 16);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    const std::size_t at = 14 * 4 + 1 * 16 * 4;  // x 14, y 1: inside the dot
+    return std::vector<std::uint8_t>(pixels.begin() + static_cast<long>(at),
+                                     pixels.begin() + static_cast<long>(at) + 3);
+  };
+
+  const auto title = [&] {
+    std::array<wchar_t, 64> text{};
+    GetWindowTextW(hwnd("main"), text.data(), static_cast<int>(text.size()));
+    return std::wstring(text.data());
+  };
+  runtime.show_unread("(3) Orvane", "Orvane: 3 unread", true);
+  EXPECT_EQ(title(), L"(3) Orvane");
+  EXPECT_EQ(tray.tooltip(), L"Orvane: 3 unread");
+  ASSERT_NE(tray.icon(), plain);
+  EXPECT_EQ(corner(tray.icon()), (std::vector<std::uint8_t>{0x5e, 0xc5, 0x22}));
+  EXPECT_NE(corner(plain), (std::vector<std::uint8_t>{0x5e, 0xc5, 0x22}));
+
+  runtime.show_unread("Orvane", "Orvane", false);
+  EXPECT_EQ(title(), L"Orvane");
+  EXPECT_EQ(tray.tooltip(), L"Orvane");
+  EXPECT_EQ(tray.icon(), plain);
+}
+
 TEST_F(Backend, ServesThePackagedClientAtTheLocalOrigin) {
   start();
   FakeWebView& main = page("main");
