@@ -50,9 +50,14 @@ describe('unread counts', () => {
       await deliver({ type: 'voicemail.received' }, () => nav.getByRole('link', { name: 'Voicemail, 1 unread' }).waitFor({ timeout: 3000 }))
       await deliver({ type: 'sms.received' }, () => waitForTitle(page, '(3) Orvane'))
       await nav.getByRole('link', { name: 'Messages, 2 unread' }).waitFor()
-      // The badge sits on the tab, inside the navigation bar.
-      const badge = await nav.getByRole('link', { name: 'Messages, 2 unread' }).boundingBox()
-      assert.ok(badge && badge.x >= 0 && badge.x + badge.width <= viewport.width)
+      // The badge sits on its own tab's icon, not somewhere else in the bar.
+      const tab = nav.getByRole('link', { name: 'Messages, 2 unread' })
+      const [link, icon, badge] = await Promise.all([tab.boundingBox(), tab.locator('svg').boundingBox(), tab.locator('[data-count]').boundingBox()])
+      assert.ok(link && icon && badge)
+      const inside = (box, outer) => box.x >= outer.x && box.y >= outer.y - box.height && box.x + box.width <= outer.x + outer.width && box.y + box.height <= outer.y + outer.height
+      assert.ok(inside(badge, link), `badge ${JSON.stringify(badge)} outside its tab ${JSON.stringify(link)}`)
+      const overlaps = badge.x < icon.x + icon.width + 8 && badge.x + badge.width > icon.x && badge.y < icon.y + icon.height && badge.y + badge.height > icon.y - 8
+      assert.ok(overlaps, `badge ${JSON.stringify(badge)} away from the icon ${JSON.stringify(icon)}`)
 
       // Reading Mara's thread leaves the stranger's text and the voicemail.
       await nav.getByRole('link', { name: /^Messages/ }).click()
