@@ -41,7 +41,57 @@ try {
     await page.screenshot({ path: `${out}/${name}.png` })
     console.log(`screenshots: docs/screenshots/${name}.png`)
   }
+  await callBesideItsControlWindow(browser)
 } finally {
   await browser.close()
   await server.close()
+}
+
+/**
+ * The desktop companion during a call: its main window (460x760) and the call-control window
+ * (340x230) beside it, each page as the host shows it. The host's bridge is stood in for by a
+ * page script that keeps what the main window publishes and hands it to the call-control page.
+ */
+async function callBesideItsControlWindow(browser) {
+  const hostBridge = (published) => {
+    window.__ORVANE_IPC__ = {
+      invoke: (command, args) => {
+        if (command === 'call_surface_update') window.__published = args.snapshot
+        if (command === 'call_surface_current') return Promise.resolve(published)
+        return Promise.resolve(null)
+      },
+      callback: () => 1,
+      dropCallback: () => undefined,
+    }
+  }
+  const context = await browser.newContext({ viewport: { width: 460, height: 760 }, colorScheme: 'dark' })
+  const main = await context.newPage()
+  await main.addInitScript(hostBridge, null)
+  await main.goto(`${server.url}/__storage`)
+  await main.evaluate(() => {
+    localStorage.setItem('orv_preview_active', 'true')
+    localStorage.setItem('orv_desktop_companion_suggestion_dismissed_v1', '1')
+  })
+  await main.goto(`${server.url}/call?mode=preview`)
+  await main.getByRole('button', { name: 'Enable calling' }).click({ timeout: 60_000 })
+  for (const digit of '3125550199') await main.getByRole('button', { name: `Dial ${digit}`, exact: true }).click()
+  await main.getByRole('button', { name: 'Start call' }).click()
+  await main.waitForFunction(() => window.__published?.status === 'connected', null, { timeout: 60_000 })
+  const snapshot = await main.evaluate(() => window.__published)
+
+  const control = await context.newPage()
+  await control.setViewportSize({ width: 340, height: 230 })
+  await control.addInitScript(hostBridge, snapshot)
+  await control.goto(`${server.url}/?call_surface=1`)
+  await control.getByText('Connected').waitFor({ timeout: 60_000 })
+
+  const [mainShot, controlShot] = [await main.screenshot(), await control.screenshot()]
+  const sheet = await context.newPage()
+  await sheet.setViewportSize({ width: 460 + 24 + 340, height: 760 })
+  await sheet.setContent(`<body style="margin:0;background:#1f1f1f;display:flex;gap:24px;align-items:flex-start">
+    <img src="data:image/png;base64,${mainShot.toString('base64')}">
+    <img src="data:image/png;base64,${controlShot.toString('base64')}" style="margin-top:48px"></body>`)
+  await sheet.screenshot({ path: `${out}/call-control.png` })
+  console.log('screenshots: docs/screenshots/call-control.png')
+  await context.close()
 }
