@@ -65,6 +65,9 @@ describe('the call dock at every width', () => {
       await shoot(page, `dialer-${width}`)
       assert.deepEqual(await hiddenByDock(nav.getByRole('link'), dock), [])
       assert.deepEqual(await hiddenByDock(main.getByRole('button', { name: /^(Mute|Use default speaker|Hang up|Dial .)$/ }), dock), [])
+      // The number being called shows whole beside the tone pad's button, not cut short.
+      const dialled = main.locator('output[aria-label="Dialed number"]')
+      assert.equal(await dialled.evaluate((el) => el.scrollWidth > el.clientWidth + 1), false, `the dialled number is cut at ${width}px`)
 
       // The last row of a list, scrolled into view, sits above the dock.
       for (const [label, url] of [['Contacts', /\/contacts/], ['Messages', /\/messages/]]) {

@@ -32,6 +32,9 @@ const KEY_SIZE = {
   '--orv-key': 'clamp(4.25rem, calc(25 * var(--orv-dvh) - 5.875rem - (max(3.5rem, var(--orv-dock-clearance, 0px)) - 3.5rem) / 4), 5.75rem)',
 } as CSSProperties
 const COLUMN = 'mx-auto w-[calc(3*var(--orv-key)+1.25rem)] max-w-full'
+// The number and the calling-from card reach past the keys, so a whole number fits beside the
+// buttons at its side even when the keys shrink for a call in a short window.
+const WIDE_ROW = 'mx-auto w-[calc(3*var(--orv-key)+7.25rem)] max-w-full'
 
 function messageOf(error: unknown): string {
   return error instanceof Error && error.message ? error.message : 'Calling is unavailable'
@@ -144,7 +147,7 @@ export function DialerScreen() {
         </div>
       ) : (
         <>
-          <div className={`${COLUMN} flex items-center justify-between rounded-2xl border border-orv-line bg-orv-panel px-4 py-2`}>
+          <div className={`${WIDE_ROW} flex items-center justify-between rounded-2xl border border-orv-line bg-orv-panel px-4 py-2`}>
             <div>
               <p className="font-mono text-[0.65rem] tracking-[0.2em] text-orv-gray uppercase">Calling from</p>
               <p className="font-mono text-sm text-orv-ink">{formatPhoneNumber(mine.number?.phone_number)}</p>
@@ -177,7 +180,7 @@ export function DialerScreen() {
             </p>
           )}
           {voice.debugEnabled && <VoiceDebugPanel lines={voice.debugEvents} />}
-          <div className={`${COLUMN} flex h-12 items-center gap-1`}>
+          <div className={`${WIDE_ROW} flex h-12 items-center gap-1`}>
             {onCall && voice.status === 'connected' ? (
               // The call's tone pad sits beside the number, so the call controls keep their one row.
               <TonePad sendDigits={voice.sendDigits} buttonClassName="grid size-11 shrink-0 place-items-center rounded-full bg-orv-raised text-orv-ink hover:bg-orv-line" />
