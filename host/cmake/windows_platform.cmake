@@ -46,6 +46,8 @@ add_library(orvane_webview2 STATIC
   runtime/windows/webview2_loader.cpp
   runtime/windows/webview2_options.cpp
   runtime/windows/webview2_runtime.cpp
+  runtime/windows/webview2_window.cpp
+  runtime/windows/webview2_local_origin.cpp
 )
 # The shim folder first: it provides the EventToken.h that WebView2.h asks for.
 target_include_directories(orvane_webview2 SYSTEM PUBLIC

@@ -4,42 +4,16 @@
 #include <random>
 #include <sstream>
 
+#include "runtime/base64.h"
 #include "runtime/page_scripts.h"
 
 namespace orvane::runtime {
-namespace {
-
-std::string base64(const Bytes& bytes) {
-  static constexpr std::string_view kDigits =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    const std::uint32_t group =
-        (std::uint32_t{bytes[i]} << 16U) | (std::uint32_t{bytes[i + 1]} << 8U) | bytes[i + 2];
-    out += kDigits[(group >> 18U) & 63U];
-    out += kDigits[(group >> 12U) & 63U];
-    out += kDigits[(group >> 6U) & 63U];
-    out += kDigits[group & 63U];
-  }
-  if (const std::size_t rest = bytes.size() - i; rest > 0) {
-    const std::uint32_t group =
-        (std::uint32_t{bytes[i]} << 16U) | (rest == 2 ? std::uint32_t{bytes[i + 1]} << 8U : 0U);
-    out += kDigits[(group >> 18U) & 63U];
-    out += kDigits[(group >> 12U) & 63U];
-    out += rest == 2 ? kDigits[(group >> 6U) & 63U] : '=';
-    out += '=';
-  }
-  return out;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string reply_envelope(const CommandResult& result) {
   if (!result) return Json{{"err", result.error().message}}.dump(-1, ' ', true);
   if (const auto* bytes = std::get_if<Bytes>(&result.value()))
-    return Json{{"bytes", base64(*bytes)}}.dump();
+    return Json{{"bytes", base64(bytes->data(), bytes->size())}}.dump();
   return Json{{"ok", std::get<Json>(result.value())}}.dump(-1, ' ', true);
 }
 

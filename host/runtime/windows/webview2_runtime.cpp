@@ -15,73 +15,11 @@
 #include "runtime/windows/user_folders.h"
 #include "runtime/windows/webview2_options.h"
 #include "runtime/windows/webview2_relay_source.h"
+#include "runtime/windows/webview2_support.h"
 #include "runtime/windows/wide_text.h"
 
 namespace orvane::runtime::windows {
 namespace {
-
-constexpr const char* kLocalHost = "localhost";
-
-// Text WebView2 hands out is the caller's to free with CoTaskMemFree.
-struct TaskMemFree {
-  void operator()(wchar_t* text) const { CoTaskMemFree(text); }
-};
-using TaskText = std::unique_ptr<wchar_t, TaskMemFree>;
-
-std::string take_text(wchar_t* text) {
-  const TaskText owned(text);
-  return owned ? narrow(owned.get()) : std::string();
-}
-
-template <class Object, class Getter>
-std::string read_text(Object* object, Getter getter) {
-  wchar_t* text = nullptr;
-  if (FAILED((object->*getter)(&text))) return {};
-  return take_text(text);
-}
-
-std::string hresult_text(HRESULT result) {
-  std::ostringstream out;
-  out << "0x" << std::hex << static_cast<unsigned long>(result);
-  return out.str();
-}
-
-std::string base64(const std::uint8_t* data, std::size_t size) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((size + 2) / 3 * 4);
-  for (std::size_t i = 0; i < size; i += 3) {
-    const std::uint32_t chunk = (std::uint32_t{data[i]} << 16U) |
-                                (i + 1 < size ? std::uint32_t{data[i + 1]} << 8U : 0U) |
-                                (i + 2 < size ? std::uint32_t{data[i + 2]} : 0U);
-    out += kAlphabet[(chunk >> 18U) & 63U];
-    out += kAlphabet[(chunk >> 12U) & 63U];
-    out += i + 1 < size ? kAlphabet[(chunk >> 6U) & 63U] : '=';
-    out += i + 2 < size ? kAlphabet[chunk & 63U] : '=';
-  }
-  return out;
-}
-
-// The source expression of a Content-Security-Policy hash for a script.
-Result<std::string> script_hash(const std::string& source) {
-  std::array<std::uint8_t, 32> digest{};
-  BCRYPT_ALG_HANDLE algorithm = nullptr;
-  if (BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0) < 0)
-    return fail("cannot hash the bridge script: no SHA-256");
-  const auto close = std::unique_ptr<void, void (*)(void*)>(
-      algorithm, [](void* handle) { BCryptCloseAlgorithmProvider(handle, 0); });
-  BCRYPT_HASH_HANDLE hash = nullptr;
-  bool hashed = BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0) >= 0;
-  if (hashed) {
-    hashed = BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(source.data())),
-                            static_cast<ULONG>(source.size()), 0) >= 0 &&
-             BCryptFinishHash(hash, digest.data(), static_cast<ULONG>(digest.size()), 0) >= 0;
-    BCryptDestroyHash(hash);
-  }
-  if (!hashed) return fail("cannot hash the bridge script");
-  return "'sha256-" + base64(digest.data(), digest.size()) + "'";
-}
 
 // The icon's pixels with a round dot in the product's green at the top right corner.
 std::vector<std::uint8_t> with_unread_dot(const IconImage& image) {
@@ -107,164 +45,7 @@ std::vector<std::uint8_t> with_unread_dot(const IconImage& image) {
   return pixels;
 }
 
-std::string reason_phrase(int status) {
-  switch (status) {
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 304: return "Not Modified";
-    case 404: return "Not Found";
-    default: return "Status " + std::to_string(status);
-  }
-}
-
 }  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Windows
-
-WebView2Window::WebView2Window(WebView2Runtime& runtime, std::string label, PageId first_page)
-    : runtime_(runtime), label_(std::move(label)), page_(first_page) {}
-
-WebView2Window::~WebView2Window() {
-  detach();
-}
-
-void WebView2Window::detach() {
-  if (controller_) controller_->Close();
-  webview_.reset();
-  controller_.reset();
-}
-
-Result<void> WebView2Window::attach(ICoreWebView2Controller* controller, const std::string& url) {
-  controller_ = ComPtr<ICoreWebView2Controller>(controller);
-  if (FAILED(controller_->get_CoreWebView2(webview_.put())) || !webview_)
-    return fail("the webview of window " + label_ + " is missing");
-  controller_->put_Bounds(frame_->client_rect());
-  controller_->put_IsVisible(IsWindowVisible(frame_->handle()) != FALSE ? TRUE : FALSE);
-
-  WebView2Runtime& runtime = runtime_;
-  WebView2Window* self = this;
-  EventRegistrationToken token{};
-  for (const std::wstring& script : runtime.page_scripts_) {
-    const HRESULT added = webview_->AddScriptToExecuteOnDocumentCreated(script.c_str(), nullptr);
-    if (FAILED(added))
-      return fail("cannot add the bridge to window " + label_ + ": " + hresult_text(added));
-  }
-
-  webview_->add_NavigationStarting(
-      make_handler<ICoreWebView2NavigationStartingEventHandler>(
-          [&runtime](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-            runtime.on_navigation(args);
-            return S_OK;
-          })
-          .get(),
-      &token);
-  // Frames: the same origins as the top frame. A frame never gets the channel (the relay runs in
-  // the top frame only, and the host listens to no frame), and it shows no foreign page either.
-  webview_->add_FrameNavigationStarting(
-      make_handler<ICoreWebView2NavigationStartingEventHandler>(
-          [&runtime](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-            runtime.on_frame_navigation(args);
-            return S_OK;
-          })
-          .get(),
-      &token);
-  webview_->add_ContentLoading(
-      make_handler<ICoreWebView2ContentLoadingEventHandler>(
-          [&runtime, self](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
-            // A new document: the page before it is gone, with its listeners and requests.
-            runtime.replace_page(*self);
-            return S_OK;
-          })
-          .get(),
-      &token);
-  webview_->add_ProcessFailed(
-      make_handler<ICoreWebView2ProcessFailedEventHandler>(
-          [&runtime, self](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
-            COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
-            if (SUCCEEDED(args->get_ProcessFailedKind(&kind)) &&
-                kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED)
-              runtime.replace_page(*self);
-            return S_OK;
-          })
-          .get(),
-      &token);
-  // The top-level document's messages only: frames post to ICoreWebView2Frame, which the host
-  // never listens to.
-  webview_->add_WebMessageReceived(
-      make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
-          [&runtime, self](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-            runtime.on_web_message(*self, args);
-            return S_OK;
-          })
-          .get(),
-      &token);
-  webview_->add_WebResourceRequested(
-      make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
-          [&runtime](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
-            runtime.on_resource(args);
-            return S_OK;
-          })
-          .get(),
-      &token);
-  webview_->AddWebResourceRequestedFilter(WebView2Runtime::kLocalFilter,
-                                          COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
-  webview_->add_PermissionRequested(
-      make_handler<ICoreWebView2PermissionRequestedEventHandler>(
-          [&runtime, self](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
-            runtime.on_permission(*self, args);
-            return S_OK;
-          })
-          .get(),
-      &token);
-  webview_->add_NewWindowRequested(
-      make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
-          [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-            // Handled without a new webview: window.open answers null, nothing opens.
-            args->put_Handled(TRUE);
-            return S_OK;
-          })
-          .get(),
-      &token);
-
-  const HRESULT navigated = webview_->Navigate(widen(url).c_str());
-  if (FAILED(navigated))
-    return fail("window " + label_ + " cannot open " + url + ": " + hresult_text(navigated));
-  return success();
-}
-
-Result<void> WebView2Window::show() {
-  frame_->show();
-  // A hidden page is throttled; shown again, it runs at full speed.
-  if (controller_) controller_->put_IsVisible(TRUE);
-  return success();
-}
-
-Result<void> WebView2Window::hide() {
-  frame_->hide();
-  if (controller_) controller_->put_IsVisible(FALSE);
-  return success();
-}
-
-Result<void> WebView2Window::set_focus() {
-  frame_->set_focus();
-  return success();
-}
-
-Result<void> WebView2Window::set_always_on_top(bool on_top) {
-  return frame_->set_always_on_top(on_top);
-}
-
-Result<void> WebView2Window::request_user_attention(AttentionLevel level) {
-  return frame_->request_attention(level);
-}
-
-Result<WindowState> WebView2Window::state() const {
-  WindowState state = frame_->state();
-  if (webview_) state.url = read_text(webview_.get(), &ICoreWebView2::get_Source);
-  return state;
-}
 
 // ---------------------------------------------------------------------------------------------
 // The runtime
@@ -320,8 +101,8 @@ Result<void> WebView2Runtime::start(const RunSettings& settings) {
     if (!icon) return icon.error();
     icon_ = std::move(*icon);
     std::vector<std::uint8_t> marked = with_unread_dot(*settings_.default_icon);
-    auto marked_icon = make_icon(IconImage{settings_.default_icon->width,
-                                           settings_.default_icon->height, marked.data()});
+    auto marked_icon = make_icon(
+        IconImage{settings_.default_icon->width, settings_.default_icon->height, marked.data()});
     if (!marked_icon) return marked_icon.error();
     marked_icon_ = std::move(*marked_icon);
   }
@@ -567,45 +348,6 @@ void WebView2Runtime::run_in_page(PageId page, const std::string& script) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The local origin
-
-void WebView2Runtime::on_resource(ICoreWebView2WebResourceRequestedEventArgs* args) {
-  ComPtr<ICoreWebView2WebResourceRequest> request;
-  if (FAILED(args->get_Request(request.put())) || !request) return;
-  const std::string uri = read_text(request.get(), &ICoreWebView2WebResourceRequest::get_Uri);
-  auto url = Url::parse(uri);
-  const bool ours =
-      url && url->scheme == "orvane" && url->host == kLocalHost && !url->port && !url->userinfo;
-  int status = 404;
-  std::string content_type = "text/plain; charset=utf-8";
-  std::vector<std::pair<std::string, std::string>> headers;
-  Bytes body;
-  if (ours && settings_.assets != nullptr) {
-    auto response = settings_.assets->respond(url->path, script_hashes_);
-    if (response) {
-      status = response->status;
-      content_type = response->content_type;
-      headers = response->headers;
-      body = std::move(response->body);
-    } else {
-      status = 500;
-      const std::string& message = response.error().message;
-      body.assign(message.begin(), message.end());
-    }
-  }
-  std::string header_text = "Content-Type: " + content_type;
-  for (const auto& [name, value] : headers) header_text += "\r\n" + name + ": " + value;
-
-  ComPtr<IStream> stream =
-      ComPtr<IStream>::adopt(SHCreateMemStream(body.data(), static_cast<UINT>(body.size())));
-  ComPtr<ICoreWebView2WebResourceResponse> response;
-  const HRESULT made = environment_->CreateWebResourceResponse(
-      stream.get(), status, widen(reason_phrase(status)).c_str(), widen(header_text).c_str(),
-      response.put());
-  if (SUCCEEDED(made) && response) args->put_Response(response.get());
-}
-
-// ---------------------------------------------------------------------------------------------
 // Tray
 
 Result<void> WebView2Runtime::create_tray(const TraySettings& settings, TrayMenuHandler on_menu) {
@@ -620,7 +362,8 @@ Result<void> WebView2Runtime::create_tray(const TraySettings& settings, TrayMenu
   if (tray_tooltip_.empty() && !settings_.windows.empty())
     tray_tooltip_ = settings_.windows.front().title;
   if (!tray_tooltip_.empty())
-    (void)tray_->set_status(tray_tooltip_, tray_dot_ && marked_icon_ ? marked_icon_.get() : icon_.get());
+    (void)tray_->set_status(tray_tooltip_,
+                            tray_dot_ && marked_icon_ ? marked_icon_.get() : icon_.get());
   return success();
 }
 
