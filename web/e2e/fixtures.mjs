@@ -2,6 +2,7 @@
 // service's control API, and sign-in without going through the interface.
 import assert from 'node:assert/strict'
 import { chromium } from 'playwright-core'
+import { fakeControl } from './fake-service/control.mjs'
 
 function required(name) {
   const value = process.env[name]
@@ -71,16 +72,7 @@ export async function newPage(browser, options) {
   return (await newContext(browser, options)).newPage()
 }
 
-async function control(method, path, body) {
-  const response = await fetch(`${targets.fake}/__fake/${path}`, {
-    method,
-    headers: { 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  })
-  const answer = await response.json()
-  if (!response.ok) throw new Error(`fake service ${method} ${path}: ${answer.detail ?? response.status}`)
-  return answer
-}
+const control = fakeControl(() => targets.fake)
 
 /** The fake service's control API. Users "river" (member) and "ops" (operator) exist after `reset()`. */
 export const fake = {

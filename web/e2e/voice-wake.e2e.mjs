@@ -2,67 +2,14 @@
 // SDK against the relay double, with the browser offline, the clock jumped as a sleep would, and
 // the fake service refusing the voice token.
 /* global window -- used inside the page */
-import { after, before, beforeEach, describe, it } from 'node:test'
+import { describe, it } from 'node:test'
 import assert from 'node:assert/strict'
-import { collectPageErrors, fake, launchBrowser, newContext, signIn, targets } from './fixtures.mjs'
-import { startRelayDouble } from './relay-double/index.mjs'
-
-const HOST_WINDOW = { width: 460, height: 760 }
-const DESKTOP = { width: 1280, height: 800 }
-const size = (viewport) => `${viewport.width}x${viewport.height}`
+import { fake } from './fixtures.mjs'
+import { DESKTOP, HOST_WINDOW, callingSession, size } from './calling-session.mjs'
 
 describe('calling after the network, a sleep or a refusal', () => {
-  const suite = {}
-  before(async () => {
-    suite.browser = await launchBrowser(['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'])
-  })
-  after(() => suite.browser?.close())
-  beforeEach(async () => {
-    await suite.context?.close()
-    suite.context = undefined
-    await fake.reset()
-  })
-
-  async function open(viewport, { clock = false } = {}) {
-    suite.context = await newContext(suite.browser, { viewport, permissions: ['microphone'] })
-    suite.relay = await startRelayDouble(suite.context)
-    suite.page = await suite.context.newPage()
-    // The page's clock and timers under Playwright's control; time still flows as usual.
-    if (clock) await suite.page.clock.install()
-    suite.errors = collectPageErrors(suite.page)
-    await signIn(suite.page, 'river')
-    return suite
-  }
-
-  async function enableCalling(path = '/dialer/3125550142') {
-    const { page, relay } = suite
-    await page.goto(`${targets.api}${path}`)
-    await page.getByRole('button', { name: 'Enable calling' }).click()
-    await startCallOffered()
-    await relay.until(() => relay.registered, { what: 'the subscriber to be online' })
-  }
-
-  const startCall = () => suite.page.getByRole('button', { name: 'Start call' })
-  const reconnecting = () => startCall().getByText('Reconnecting calling…')
-  /** Start call, offered and usable: calling is registered. */
-  async function startCallOffered(timeout = 15_000) {
-    await suite.page.locator('button[aria-label="Start call"]:not([aria-disabled])').waitFor({ timeout })
-  }
-  const dock = () => suite.page.getByRole('region', { name: 'Active call' })
-  const registrations = () => suite.relay.requests('subscriber.online').length
-  const tokens = async () => (await fake.requests()).filter((r) => r.method === 'POST' && r.path === '/api/voice/token').length
-
-  /** An inbound call offered by the relay rings in the page: the prompt names the caller. */
-  async function ringsAndAnswers(from) {
-    const { page, relay } = suite
-    const callID = relay.offer({ from })
-    const prompt = page.getByRole('alertdialog', { name: 'Incoming call' })
-    await prompt.getByText(from).waitFor()
-    await prompt.getByRole('button', { name: 'Answer' }).click()
-    await relay.waitForRequest('verto.answer', { where: (m) => m.params.callID === callID })
-    await dock().getByText(/^Connected/).waitFor()
-    return callID
-  }
+  const suite = callingSession()
+  const { open, enableCalling, startCall, reconnecting, startCallOffered, registrations, tokens, ringsAndAnswers } = suite
 
   it('stops trying when the service refuses the voice token, and says so', async () => {
     const { page, relay } = await open(DESKTOP)

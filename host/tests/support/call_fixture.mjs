@@ -17,6 +17,7 @@ import { startFakeService } from '../../../web/e2e/fake-service/server.mjs'
 import { buildClient } from '../../../web/e2e/build-client.mjs'
 import { startStaticServer } from '../../../web/e2e/static-server.mjs'
 import { startTlsRelayDouble } from '../../../web/e2e/relay-double/tls-server.mjs'
+import { fakeControl } from '../../../web/e2e/fake-service/control.mjs'
 
 const say = (value) => process.stdout.write(`@fixture ${JSON.stringify(value)}\n`)
 
@@ -45,16 +46,7 @@ const tls = await startTlsRelayDouble()
 started.push(tls)
 const { relay } = tls
 
-async function control(method, path, body) {
-  const response = await fetch(`${fake.url}/__fake/${path}`, {
-    method,
-    headers: { 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  })
-  const answer = await response.json()
-  if (!response.ok) throw new Error(`fake service ${method} ${path}: ${answer.detail ?? response.status}`)
-  return answer
-}
+const control = fakeControl(() => fake.url)
 
 const methodOf = (m) => (m?.method === 'webrtc.verto' ? m.params?.message?.method : m?.method)
 /** What a test needs of a request: its method, the verto call id and the verto parameters. */
