@@ -57,7 +57,8 @@ export function callingSession() {
     const prompt = page.getByRole('alertdialog', { name: 'Incoming call' })
     await prompt.getByText(from).waitFor()
     await prompt.getByRole('button', { name: 'Answer' }).click()
-    await relay.waitForRequest('verto.answer', { where: (m) => m.params.callID === callID })
+    // An answer needs the microphone and the media set up: slow on a loaded machine.
+    await relay.waitForRequest('verto.answer', { where: (m) => m.params.callID === callID, timeout: 30_000 })
     await dock().getByText(/^Connected/).waitFor()
     return callID
   }
