@@ -6,8 +6,10 @@
 // For the benches that sign a member in, it takes other origins than the build's, and commands
 // on its standard input, one a line:
 //   orvane_bench_probe [--app-origin <origin>] [--api-origin <origin>]
-//   eval <function body>   runs it in the main window's page; prints "result <JSON>" or "error <text>"
-//   hide                   hides the main window, as its close button does; prints "hidden"
+//   eval <function body>   runs it in the main window's page; prints "result <JSON>" or "error
+//   <text>" hide                   hides the main window, as its close button does; prints "hidden"
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -16,7 +18,6 @@
 #include <iostream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "app/build_settings.h"
 #include "app/linux_platform.h"

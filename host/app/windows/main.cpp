@@ -70,8 +70,8 @@ int main() {
                        [&product](runtime::UiDispatcher ui) {
                          return runtime::WinHttpEngine::factory(
                              std::move(ui),
-                             runtime::WinHttpSettings{
-                                 .user_agent = "Orvane/" + std::string(product.version)});
+                             runtime::WinHttpSettings{.user_agent = "Orvane/" +
+                                                                    std::string(product.version)});
                        },
                });
   platform.start_hidden = request->hidden;

@@ -34,9 +34,9 @@ AutostartSetting run_key_autostart(std::wstring name, std::wstring program) {
   AutostartSetting setting;
   setting.read = [name]() -> Result<bool> {
     DWORD size = 0;
-    const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, kRunKey, name.c_str(),
-                                        RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
-                                        nullptr, nullptr, &size);
+    const LSTATUS status =
+        RegGetValueW(HKEY_CURRENT_USER, kRunKey, name.c_str(),
+                     RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, nullptr, &size);
     if (status == ERROR_FILE_NOT_FOUND) return false;
     if (status != ERROR_SUCCESS)
       return fail("cannot read the start-at-login entry: " + describe(status));
@@ -67,8 +67,7 @@ AutostartSetting run_key_autostart(std::wstring name, std::wstring program) {
 std::wstring running_program_path() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length =
-        GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0) return L"orvane.exe";
     if (length < path.size()) {
       path.resize(length);

@@ -1,8 +1,10 @@
 #include "app/windows/windows_desktop.h"
 
+// clang-format off
+// windows.h first: shellapi.h needs its base types.
 #include <windows.h>
-
 #include <shellapi.h>
+// clang-format on
 
 #include <memory>
 #include <vector>

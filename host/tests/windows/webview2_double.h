@@ -68,9 +68,8 @@ class FakeWebView final : public ComObject<ICoreWebView2Stub> {
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override;
   HRESULT STDMETHODCALLTYPE add_NavigationStarting(
       ICoreWebView2NavigationStartingEventHandler* handler, EventRegistrationToken* token) override;
-  HRESULT STDMETHODCALLTYPE
-  add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
-                              EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(
+      ICoreWebView2NavigationStartingEventHandler* handler, EventRegistrationToken* token) override;
   HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
                                                EventRegistrationToken* token) override;
   HRESULT STDMETHODCALLTYPE

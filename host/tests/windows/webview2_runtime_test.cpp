@@ -232,10 +232,12 @@ TEST_F(Backend, KeepsFramesToThePermittedOriginsWithoutANewPageOrAChannel) {
 
 TEST_F(Backend, ShowsTheUnreadCountInTheTitleAndTheTray) {
   start();
-  ASSERT_TRUE(runtime
-                  .create_tray(TraySettings{.id = "orvane-tray", .menu = {{"quit", "Quit"}}, .icon_name = {}},
-                               [](AppHandle&, std::string_view) {})
-                  .ok());
+  ASSERT_TRUE(
+      runtime
+          .create_tray(
+              TraySettings{.id = "orvane-tray", .menu = {{"quit", "Quit"}}, .icon_name = {}},
+              [](AppHandle&, std::string_view) {})
+          .ok());
   const TrayIcon& tray = *runtime.tray();
   const HICON plain = tray.icon();
   EXPECT_EQ(tray.tooltip(), L"Orvane");  // the program's name until anything is unread

@@ -26,9 +26,9 @@ namespace {
 
 using runtime::Json;
 using runtime::windows::narrow;
-using runtime::windows::widen;
 using runtime::windows::WebView2Runtime;
 using runtime::windows::WebView2Window;
+using runtime::windows::widen;
 using runtime::windows::testing::FakeWebView;
 using runtime::windows::testing::FakeWebView2;
 using ::testing::HasSubstr;
@@ -75,7 +75,8 @@ bool explorer_switch_present(const std::wstring& name) {
 // played by the double.
 struct Program : ::testing::Test {
   static constexpr const wchar_t* kRunName = L"Orvane wiring test";
-  static constexpr const wchar_t* kProgram = L"C:\\Users\\member\\AppData\\Local\\Programs\\Orvane\\orvane.exe";
+  static constexpr const wchar_t* kProgram =
+      L"C:\\Users\\member\\AppData\\Local\\Programs\\Orvane\\orvane.exe";
   FakeWebView2 webview2;
   assets::AssetServer assets{
       assets::packaged_assets(),
@@ -112,9 +113,7 @@ struct Program : ::testing::Test {
     drain_messages();
   }
 
-  HWND main_window() {
-    return static_cast<WebView2Window*>(runtime.find_window("main"))->handle();
-  }
+  HWND main_window() { return static_cast<WebView2Window*>(runtime.find_window("main"))->handle(); }
   FakeWebView& page() { return *webview2.webview(main_window()); }
 
   // Calls a command as the main window's page does and answers the reply's envelope.
@@ -176,9 +175,9 @@ TEST_F(Program, ServesTheWholeWebClientAtTheLocalOrigin) {
     } else {
       EXPECT_THAT(headers, Not(HasSubstr("Content-Security-Policy")));
     }
-    EXPECT_TRUE(response->body == c.body) << "the bytes differ from the web build's ("
-                                          << response->body.size() << " and " << c.body.size()
-                                          << " bytes)";
+    EXPECT_TRUE(response->body == c.body)
+        << "the bytes differ from the web build's (" << response->body.size() << " and "
+        << c.body.size() << " bytes)";
   }
 }
 
@@ -230,9 +229,10 @@ TEST_F(Program, KeepsStartAtLoginInTheUsersRunKey) {
 TEST_F(Program, AnswersTheDesktopCommandsOfTheMainWindow) {
   start();
   ASSERT_TRUE(runtime
-                  .create_tray(runtime::TraySettings{
-                       .id = "orvane-tray", .menu = {{"quit", "Quit"}}, .icon_name = {}},
-                               [](runtime::AppHandle&, std::string_view) {})
+                  .create_tray(
+                      runtime::TraySettings{
+                          .id = "orvane-tray", .menu = {{"quit", "Quit"}}, .icon_name = {}},
+                      [](runtime::AppHandle&, std::string_view) {})
                   .ok());
   EXPECT_EQ(call("autostart_get"), (Json{{"ok", {{"enabled", false}}}}));
   EXPECT_EQ(call("autostart_set", {{"enabled", true}}), (Json{{"ok", nullptr}}));
@@ -272,12 +272,14 @@ TEST_F(Program, TakesPhoneLinksFromALaterStart) {
   }
 
   // An sms: link as Windows passes it, quoted: the window comes up and the page takes it once.
-  hand_over(desktop,
-            L"\"C:\\Program Files\\Orvane\\orvane.exe\" \"sms:+1-312-555-0142?body=Running%20late\"");
+  hand_over(
+      desktop,
+      L"\"C:\\Program Files\\Orvane\\orvane.exe\" \"sms:+1-312-555-0142?body=Running%20late\"");
   drain_messages();
   EXPECT_TRUE(main->state()->visible);
-  EXPECT_EQ(call("pending_link_take"),
-            (Json{{"ok", {{"kind", "sms"}, {"number", "+13125550142"}, {"body", "Running late"}}}}));
+  EXPECT_EQ(
+      call("pending_link_take"),
+      (Json{{"ok", {{"kind", "sms"}, {"number", "+13125550142"}, {"body", "Running late"}}}}));
   EXPECT_EQ(call("pending_link_take"), (Json{{"ok", nullptr}}));
 }
 
