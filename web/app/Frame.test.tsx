@@ -2,25 +2,16 @@ import { describe, expect, it } from 'vitest'
 import { screen, waitFor } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { Route, Routes } from 'react-router'
-import { SessionContext, useShell, type SessionContextValue } from '../core/shell/context'
+import { SessionContext, useShell } from '../core/shell/context'
 import { Frame } from './Frame'
 import { fakeService } from '../core/testing/fakeService'
-import { frameReads, member, numberStatus } from '../core/testing/fixtures'
+import { frameReads, numberStatus, signedInSession } from '../core/testing/fixtures'
 import { renderScreen } from '../core/testing/renderScreen'
 
 // The shell's screens start from a member without a number.
 const noNumber = numberStatus({ number: null })
 
-const session: SessionContextValue = {
-  user: member,
-  loading: false,
-  isPreview: false,
-  publicPreviewEnabled: false,
-  login: async () => undefined,
-  enterPreview: async () => undefined,
-  resetPreview: async () => undefined,
-  logout: async () => undefined,
-}
+const session = signedInSession
 
 function MineProbe() {
   const { mine } = useShell()

@@ -2,22 +2,13 @@ import { act, screen, waitFor, within } from '@testing-library/react'
 import { afterEach, describe, expect, it } from 'vitest'
 import { Route, Routes } from 'react-router'
 import type { Conversation, Voicemail } from '../core/records'
-import { SessionContext, type SessionContextValue } from '../core/shell/context'
+import { SessionContext } from '../core/shell/context'
 import { Frame } from './Frame'
 import { fakeService } from '../core/testing/fakeService'
-import { member, numberStatus } from '../core/testing/fixtures'
+import { numberStatus, signedInSession } from '../core/testing/fixtures'
 import { renderScreen } from '../core/testing/renderScreen'
 
-const session: SessionContextValue = {
-  user: member,
-  loading: false,
-  isPreview: false,
-  publicPreviewEnabled: false,
-  login: async () => undefined,
-  enterPreview: async () => undefined,
-  resetPreview: async () => undefined,
-  logout: async () => undefined,
-}
+const session = signedInSession
 const withNumber = numberStatus({ number: { id: 4, phone_number: '+13125550100' } })
 const conversation = (remote: string, unread_count: number): Conversation => ({ remote_number: remote, body: 'hello', timestamp: '2026-01-01T00:00:00Z', direction: 'inbound', unread_count })
 const voicemail = (id: number, read: boolean): Voicemail => ({ id, remote_number: '+13125550142', received_at: '2026-01-01T00:00:00Z', duration_seconds: 4, read_at: read ? '2026-01-01T00:01:00Z' : null })

@@ -1,4 +1,5 @@
 import type { Contact, NumberStatus, PhoneNumber, User } from '../records'
+import type { SessionContextValue } from '../shell/context'
 import type { Overrides } from './fakeService'
 
 // The records the unit tests share. Tests that depend on a value say so by passing it.
@@ -58,3 +59,15 @@ export const frameReads = {
   voicemails: { list: async () => ({ voicemails: [], unread: 0 }) },
   messages: { conversations: async () => ({ conversations: [] }) },
 } satisfies Overrides
+
+/** The session of the signed-in `member`, outside the preview, with actions that do nothing. */
+export const signedInSession: SessionContextValue = {
+  user: member,
+  loading: false,
+  isPreview: false,
+  publicPreviewEnabled: false,
+  login: async () => undefined,
+  enterPreview: async () => undefined,
+  resetPreview: async () => undefined,
+  logout: async () => undefined,
+}
