@@ -55,6 +55,8 @@ TEST(PreviewCall, TheMemberOpensThePreviewInTheMainWindow) {
   pages().window("main").load(entry);
   ASSERT_TRUE(pages().loaded("main", entry));
 
+  // The sign-in screen has an acknowledgment of its own: wait for the preview's entry.
+  ASSERT_TRUE(pump_until([] { return pages().shows("main", "Open app preview"); }));
   ASSERT_TRUE(pump_until([] { return pages().offers("main", "Usage acknowledgment"); }));
   pages().press("main", "Usage acknowledgment");
   ASSERT_TRUE(pump_until([] { return pages().offers("main", "Open app preview"); }));

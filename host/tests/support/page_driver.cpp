@@ -70,9 +70,13 @@ runtime::qt::QtWebWindow& PageDriver::window(std::string_view label) {
 bool PageDriver::loaded(std::string_view label, const std::string& url) {
   const bool shown = pump_until([&] {
     runtime::qt::QtWebWindow& shown = window(label);
-    // Qt may leave a load it superseded unfinished: the document's own state decides then.
+    // Qt may leave a load it superseded unfinished: the document's own state decides then. Qt
+    // reports the new URL as soon as the load starts, while the page answering may still be the
+    // one it replaces, so that document must be at the URL too.
     return shown.state().value().url == url &&
-           (!shown.loading() || holds(label, "return document.readyState === 'complete';"));
+           (!shown.loading() ||
+            holds(label, "return location.href === " + runtime::Json(url).dump() +
+                             " && document.readyState === 'complete';"));
   });
   if (!shown) {
     std::cerr << "window " << label << " shows " << window(label).state().value().url
