@@ -360,6 +360,8 @@ describe('dialling from the keyboard', () => {
     await page.goto(`${targets.preview}/dialer?mode=preview`)
     await page.getByRole('button', { name: 'Enable calling' }).click()
     await page.keyboard.type('3125550100')
+    // Enter starts a call only once calling is ready; on a busy machine that takes a while.
+    await page.getByRole('button', { name: 'Start call' }).waitFor()
     await page.keyboard.press('Enter')
     const dock = page.getByRole('region', { name: 'Active call' })
     await dock.getByText(/^Connected/).waitFor()
