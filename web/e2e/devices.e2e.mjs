@@ -45,6 +45,14 @@ function mediaProbe() {
     const track = live.at(-1)?.getSenders().find((sender) => sender.track?.kind === 'audio')?.track
     return track ? { deviceId: track.getSettings().deviceId, label: track.label, state: track.readyState } : null
   }
+  // The voice processing the call's input runs with, as the browser applied it.
+  probe.callProcessing = () => {
+    const live = peers.filter((peer) => peer.connectionState !== 'closed')
+    const track = live.at(-1)?.getSenders().find((sender) => sender.track?.kind === 'audio')?.track
+    if (!track) return null
+    const { echoCancellation, noiseSuppression, autoGainControl } = track.getSettings()
+    return { echoCancellation, noiseSuppression, autoGainControl }
+  }
   const PageAudioContext = window.AudioContext
   window.AudioContext = class extends PageAudioContext {
     constructor(...args) {
@@ -183,6 +191,29 @@ describe('microphone and ringer in Settings', () => {
     assert.ok(!(await optionLabels(microphone)).includes(first.label))
     await eventually(async () => assert.notEqual((await probe(page, 'callInput'))?.deviceId, first.id), { timeout: 10_000 })
     assert.deepEqual(await seriousFindings(page, 'settings after the microphone went away'), [])
+    assert.deepEqual(errors, [])
+    await context.close()
+  })
+
+  it('calls on the default microphone with voice processing while the stream held for calling runs without it (460×760)', async () => {
+    const { context, relay, page, errors } = await settingsPage({ viewport: { width: 460, height: 760 }, permissions: ['microphone'] })
+    await page.goto(`${targets.api}/dialer/3125550142`)
+    await page.getByRole('button', { name: 'Enable calling' }).click()
+    const startCall = page.getByRole('button', { name: 'Start call' })
+    await startCall.waitFor({ timeout: 15_000 })
+    // Held from Enable calling until calling ends, silent: processing it would cost a core's share all day.
+    const [held] = await requests(page)
+    assert.deepEqual(held.audio, { echoCancellation: false, noiseSuppression: false, autoGainControl: false })
+    await startCall.click()
+    const call = await relay.waitForCall()
+    relay.ring(call.callID)
+    relay.pickUp(call.callID)
+    await fake.callStatus(call.userVariables.orvane_call_id, 'answered')
+    await page.getByRole('region', { name: 'Active call' }).getByText(/^Connected/).waitFor()
+    assert.equal(await page.evaluate(() => window.__media.streams[0].getAudioTracks()[0].readyState), 'live')
+    assert.deepEqual(await probe(page, 'callProcessing'), { echoCancellation: true, noiseSuppression: true, autoGainControl: true })
+    await page.getByRole('button', { name: 'Hang up', exact: true }).first().click()
+    await page.getByRole('button', { name: 'Start call' }).waitFor()
     assert.deepEqual(errors, [])
     await context.close()
   })

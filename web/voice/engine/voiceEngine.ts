@@ -14,6 +14,15 @@ import { publishedStatus } from './callEvents'
 import { LastingFailure, isLastingFailure, retryingMessage, stoppedMessage } from './reRegistration'
 import { createRegistrationKeeper } from './registrationKeeper'
 
+/**
+ * The stream held from registration to teardown, its tracks disabled. Voice processing on a track
+ * nobody hears kept a share of a core busy all day; each call asks for its own, processed input.
+ */
+const HELD_MICROPHONE = {
+  audio: { echoCancellation: false, noiseSuppression: false, autoGainControl: false },
+  video: false,
+} as const
+
 export interface VoiceEngineOptions {
   service: EngineServiceOps
   loadSdk: LoadVoiceSdk
@@ -173,7 +182,7 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
       if (unsupported) throw new LastingFailure(unsupported)
       ctx.debug('microphone:request')
       if (!getMicrophone) throw new LastingFailure('This browser does not provide microphone access for calls.')
-      stream = await getMicrophone({ audio: true, video: false })
+      stream = await getMicrophone(HELD_MICROPHONE)
       // Held, not sending: the SDK opens its own tracks for each call.
       stream.getAudioTracks().forEach((track) => (track.enabled = false))
       if (ended()) throw new Superseded()
