@@ -1,6 +1,7 @@
 // The Orvane desktop companion on Linux. Its arguments are --hidden (start in the tray, as start
 // at login does) and at most one phone link; everything else it needs was fixed when it was
 // built. One copy runs per user: a later start hands its arguments to that copy and ends.
+#include <chrono>
 #include <iostream>
 #include <string>
 #include <variant>
@@ -50,6 +51,9 @@ int main(int argc, char** argv) {
 
   app::Platform platform = app::linux_platform(runtime);
   platform.start_hidden = request->hidden;
+  // A start at login can come before the desktop's panel; the tray icon is the only way back to
+  // a hidden window, so it waits for the panel's tray rather than go where nothing shows it.
+  if (request->hidden) runtime.wait_for_desktop_tray(std::chrono::seconds(60));
   platform.register_commands = [&calls, &desktop](runtime::Runtime&) {
     calls.register_commands();
     desktop.register_commands();

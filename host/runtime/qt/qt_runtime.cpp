@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineUrlScheme>
@@ -66,6 +67,7 @@ QtRuntime::~QtRuntime() {
   // fetch bridge is), and no page outlives this anyway, so nobody is told.
   forget_page_observers();
   notifications_.reset();
+  tray_poll_.reset();
   tray_.reset();
   menu_.reset();
   windows_.clear();

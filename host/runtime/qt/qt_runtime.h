@@ -2,6 +2,8 @@
 // QSystemTrayIcon for the tray. All of it runs on the thread that calls start()/run().
 #pragma once
 
+#include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -18,6 +20,7 @@ class QApplication;
 class QIcon;
 class QMenu;
 class QSystemTrayIcon;
+class QTimer;
 class QWebEngineProfile;
 class QWebEngineView;
 class QWidget;
@@ -116,8 +119,14 @@ class QtRuntime final : public WebviewRuntime {
   [[nodiscard]] bool exit_requested() const { return exit_status_.has_value(); }
   // The script world of the relay, the only one with the message channel, for the same tests.
   static std::uint32_t bridge_world();
-  // The tray's menu, for tests that read what the session bus exports.
+  // The tray's menu, for tests that read what the session bus exports; null while the icon
+  // waits for the desktop's tray.
   [[nodiscard]] QSystemTrayIcon* tray() const { return tray_.get(); }
+  // Called before create_tray by a start at login, which may come before the desktop's panel:
+  // then the icon waits for a tray (a StatusNotifierItem watcher with a host, or an XEmbed tray
+  // manager), for at most `cap`. Qt decides once per run how it shows an icon, when the first
+  // is made, and one made too early goes to an XEmbed tray that such desktops do not show.
+  void wait_for_desktop_tray(std::chrono::milliseconds cap) { tray_wait_ = cap; }
 
  private:
   friend class QtWebWindow;
@@ -152,10 +161,19 @@ class QtRuntime final : public WebviewRuntime {
   std::uint64_t next_eval_ = 1;
   std::map<std::uint64_t, std::function<void(Result<Json>)>> evaluations_;
 
+  // Makes the icon once the desktop has a tray or the wait is over.
+  void make_tray_icon();
+  void apply_tray_unread();
+
   std::unique_ptr<QMenu> menu_;
   std::unique_ptr<QSystemTrayIcon> tray_;
   std::unique_ptr<QIcon> tray_icon_;  // without the unread dot
   TrayMenuHandler tray_handler_;
+  std::chrono::milliseconds tray_wait_{0};
+  std::unique_ptr<QTimer> tray_poll_;
+  // What the icon shows of the unread count, kept for an icon made later.
+  QString tray_tooltip_;
+  bool tray_dot_ = false;
 };
 
 }  // namespace orvane::runtime::qt

@@ -1,24 +1,55 @@
 // The tray icon and its menu, and the unread count on it.
 #include <QApplication>
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <chrono>
 
 #include "runtime/qt/qt_objects.h"
 #include "runtime/qt/qt_runtime.h"
 #include "runtime/qt/qt_shared.h"
+#include "runtime/qt/x11_hints.h"
 
 namespace orvane::runtime::qt {
 
 // ---------------------------------------------------------------------------------------------
 // Tray
 
+constexpr const char* kWatcherService = "org.kde.StatusNotifierWatcher";
+
+namespace {
+
+// A StatusNotifierItem watcher with a host that shows the items: what Qt looks for before it
+// exports the icon that way.
+bool status_notifier_host_present() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected() || !bus.interface()->isServiceRegistered(kWatcherService)) return false;
+  QDBusMessage get = QDBusMessage::createMethodCall(kWatcherService, "/StatusNotifierWatcher",
+                                                    "org.freedesktop.DBus.Properties", "Get");
+  get << QString(kWatcherService) << QStringLiteral("IsStatusNotifierHostRegistered");
+  constexpr int kTimeoutMs = 500;
+  const QDBusMessage reply = bus.call(get, QDBus::Block, kTimeoutMs);
+  return reply.type() == QDBusMessage::ReplyMessage &&
+         qvariant_cast<QDBusVariant>(reply.arguments().value(0)).variant().toBool();
+}
+
+bool desktop_tray_present() {
+  return status_notifier_host_present() || x11_tray_manager_present();
+}
+
+}  // namespace
+
 Result<void> QtRuntime::create_tray(const TraySettings& settings, TrayMenuHandler on_menu) {
-  if (tray_) return fail("the tray icon already exists");
+  if (tray_ || menu_) return fail("the tray icon already exists");
   if (settings.id.empty()) return fail("the tray icon needs an identifier");
   menu_ = std::make_unique<QMenu>();
   for (const TrayMenuItem& item : settings.menu) {
@@ -31,10 +62,31 @@ Result<void> QtRuntime::create_tray(const TraySettings& settings, TrayMenuHandle
   }
   const QString icon_name =
       text(settings.icon_name.empty() ? std::string("call-start") : settings.icon_name);
-  QIcon icon = QIcon::fromTheme(icon_name, QApplication::windowIcon());
-  tray_icon_ = std::make_unique<QIcon>(icon);
-  tray_ = std::make_unique<QSystemTrayIcon>(icon);
-  tray_->setToolTip(QApplication::applicationName());
+  tray_icon_ = std::make_unique<QIcon>(QIcon::fromTheme(icon_name, QApplication::windowIcon()));
+  if (tray_tooltip_.isEmpty()) tray_tooltip_ = QApplication::applicationName();
+  tray_handler_ = std::move(on_menu);
+  if (tray_wait_.count() <= 0 || desktop_tray_present()) {
+    make_tray_icon();
+    return success();
+  }
+  // Polled rather than watched: the watcher's host may register after the watcher's name.
+  constexpr int kPollMs = 500;
+  tray_poll_ = std::make_unique<QTimer>();
+  tray_poll_->setInterval(kPollMs);
+  QObject::connect(
+      tray_poll_.get(), &QTimer::timeout, menu_.get(),
+      [this, started = std::chrono::steady_clock::now()] {
+        if (desktop_tray_present() || std::chrono::steady_clock::now() - started >= tray_wait_) {
+          tray_poll_->stop();
+          make_tray_icon();
+        }
+      });
+  tray_poll_->start();
+  return success();
+}
+
+void QtRuntime::make_tray_icon() {
+  tray_ = std::make_unique<QSystemTrayIcon>(*tray_icon_);
   tray_->setContextMenu(menu_.get());
   // A left click opens the menu too: a tray exporting the icon as a StatusNotifierItem (or an
   // XEmbed one) reports it as an activation, and the icon has nothing else to do on it.
@@ -42,18 +94,23 @@ Result<void> QtRuntime::create_tray(const TraySettings& settings, TrayMenuHandle
                    [this](QSystemTrayIcon::ActivationReason reason) {
                      if (reason == QSystemTrayIcon::Trigger) menu_->popup(QCursor::pos());
                    });
+  apply_tray_unread();
   tray_->show();
-  tray_handler_ = std::move(on_menu);
-  return success();
 }
 
 void QtRuntime::show_unread(const std::string& title, const std::string& tooltip, bool dot) {
   if (auto it = windows_.find(main_label()); it != windows_.end())
     it->second->native()->setWindowTitle(text(title));
-  if (!tray_) return;
-  tray_->setToolTip(text(tooltip));
-  if (!dot || !tray_icon_) {
-    if (tray_icon_) tray_->setIcon(*tray_icon_);
+  tray_tooltip_ = text(tooltip);
+  tray_dot_ = dot;
+  apply_tray_unread();
+}
+
+void QtRuntime::apply_tray_unread() {
+  if (!tray_ || !tray_icon_) return;
+  tray_->setToolTip(tray_tooltip_);
+  if (!tray_dot_) {
+    tray_->setIcon(*tray_icon_);
     return;
   }
   constexpr int kSize = 64;

@@ -3,6 +3,7 @@
 // Qt's headers first: Xlib's macros (Bool, Status, ...) would break them.
 #include <QGuiApplication>
 #include <memory>
+#include <string>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -46,6 +47,13 @@ void set_skip_taskbar(unsigned long window) {
   XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
                   PropModeAppend, reinterpret_cast<unsigned char*>(&skip), 1);
   XFlush(display);
+}
+
+bool x11_tray_manager_present() {
+  Display* display = qt_display();
+  if (display == nullptr) return false;
+  const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display));
+  return XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != None;
 }
 
 }  // namespace orvane::runtime::qt

@@ -10,5 +10,7 @@ bool x11_display_reachable();
 void set_urgency_hint(unsigned long window, bool urgent);
 // Keeps the window out of the taskbar (_NET_WM_STATE_SKIP_TASKBAR), before it is mapped.
 void set_skip_taskbar(unsigned long window);
+// Whether an XEmbed tray (the owner of _NET_SYSTEM_TRAY_S<screen>) runs on Qt's display.
+bool x11_tray_manager_present();
 
 }  // namespace orvane::runtime::qt

@@ -3,7 +3,7 @@
 // the program asked of them and, told to over its own control interface, answers as a user
 // would: chooses a notification, dismisses it, holds the service's answers back.
 //
-//   orvane_desktop_bus_double -- command [arguments...]
+//   orvane_desktop_bus_double [--late-watcher MS] -- command [arguments...]
 //
 // It takes its names on the session bus first, then runs the command and ends with its status.
 #include <QCoreApplication>
@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantMap>
 #include <cstdio>
 #include <vector>
@@ -154,9 +155,19 @@ class Control final : public QObject {
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   QStringList command = QCoreApplication::arguments().mid(1);
+  // --late-watcher MS: the tray's watcher takes its name only MS after the command started, as
+  // a desktop's panel that comes up after the programs started at login.
+  int late_watcher_ms = -1;
+  if (command.value(0) == "--late-watcher") {
+    bool number = false;
+    late_watcher_ms = command.value(1).toInt(&number);
+    if (!number || late_watcher_ms < 0) late_watcher_ms = -2;
+    command = command.mid(2);
+  }
   if (command.value(0) == "--") command.removeFirst();
-  if (command.isEmpty()) {
-    std::fputs("usage: orvane_desktop_bus_double -- command [arguments...]\n", stderr);
+  if (command.isEmpty() || late_watcher_ms == -2) {
+    std::fputs("usage: orvane_desktop_bus_double [--late-watcher MS] -- command [arguments...]\n",
+               stderr);
     return 2;
   }
   QDBusConnection bus = QDBusConnection::sessionBus();
@@ -171,7 +182,8 @@ int main(int argc, char** argv) {
       bus.registerObject("/StatusNotifierWatcher", &watcher, exported) &&
       bus.registerObject("/Control", &control, exported) &&
       bus.registerService("org.freedesktop.Notifications") &&
-      bus.registerService("org.kde.StatusNotifierWatcher") && bus.registerService(kControlService);
+      (late_watcher_ms >= 0 || bus.registerService("org.kde.StatusNotifierWatcher")) &&
+      bus.registerService(kControlService);
   if (!ready) {
     std::fprintf(stderr, "the desktop double could not take its names on the session bus: %s\n",
                  qPrintable(bus.lastError().message()));
@@ -194,6 +206,12 @@ int main(int argc, char** argv) {
                      status = 127;
                      QCoreApplication::exit(0);
                    });
+  if (late_watcher_ms >= 0) {
+    QTimer::singleShot(late_watcher_ms, &application, [&bus] {
+      if (!bus.registerService("org.kde.StatusNotifierWatcher"))
+        std::fputs("the desktop double could not take the watcher's name late\n", stderr);
+    });
+  }
   child.start(command.first(), command.mid(1));
   QCoreApplication::exec();
   return status;
