@@ -96,6 +96,16 @@ describe('microphone and ringer in Settings', () => {
 
   const optionLabels = (select) => select.locator('option').allTextContents()
 
+  /** Starts the dialled call and has the far end pick up, until the dock says it is connected. */
+  async function callConnected(page, relay, startCall) {
+    await startCall.click()
+    const call = await relay.waitForCall()
+    relay.ring(call.callID)
+    relay.pickUp(call.callID)
+    await fake.callStatus(call.userVariables.orvane_call_id, 'answered')
+    await page.getByRole('region', { name: 'Active call' }).getByText(/^Connected/).waitFor()
+  }
+
   it('lists the inputs once allowed, moves the meter, records and plays a test, and leaves nothing open (460×760)', async () => {
     const { context, page, errors, card, microphone } = await settingsPage({ viewport: { width: 460, height: 760 } })
     // Before the member allowed a microphone: the default only, and nothing opened unasked.
@@ -161,12 +171,7 @@ describe('microphone and ringer in Settings', () => {
     const startCall = page.getByRole('button', { name: 'Start call' })
     await startCall.waitFor({ timeout: 15_000 })
     const beforeDial = (await requests(page)).length
-    await startCall.click()
-    const call = await relay.waitForCall()
-    relay.ring(call.callID)
-    relay.pickUp(call.callID)
-    await fake.callStatus(call.userVariables.orvane_call_id, 'answered')
-    await page.getByRole('region', { name: 'Active call' }).getByText(/^Connected/).waitFor()
+    await callConnected(page, relay, startCall)
     const dialRequests = (await requests(page)).slice(beforeDial)
     assert.deepEqual(
       dialRequests.map((request) => request.audio?.deviceId),
@@ -204,12 +209,7 @@ describe('microphone and ringer in Settings', () => {
     // Held from Enable calling until calling ends, silent: processing it would cost a core's share all day.
     const [held] = await requests(page)
     assert.deepEqual(held.audio, { echoCancellation: false, noiseSuppression: false, autoGainControl: false })
-    await startCall.click()
-    const call = await relay.waitForCall()
-    relay.ring(call.callID)
-    relay.pickUp(call.callID)
-    await fake.callStatus(call.userVariables.orvane_call_id, 'answered')
-    await page.getByRole('region', { name: 'Active call' }).getByText(/^Connected/).waitFor()
+    await callConnected(page, relay, startCall)
     assert.equal(await page.evaluate(() => window.__media.streams[0].getAudioTracks()[0].readyState), 'live')
     assert.deepEqual(await probe(page, 'callProcessing'), { echoCancellation: true, noiseSuppression: true, autoGainControl: true })
     await page.getByRole('button', { name: 'Hang up', exact: true }).first().click()
