@@ -3,7 +3,14 @@
 
 # --- The fetch bridge's HTTP engine: WinHTTP, which every Windows has (no libcurl there). ------
 add_library(orvane_winhttp STATIC
+  runtime/winhttp/network_calls.cpp
   runtime/winhttp/raw_headers.cpp
+  runtime/winhttp/request_setup.cpp
+  runtime/winhttp/response_head.cpp
+  runtime/winhttp/session.cpp
+  runtime/winhttp/status_callback.cpp
+  runtime/winhttp/transfer.cpp
+  runtime/winhttp/transport_errors.cpp
   runtime/winhttp/winhttp_engine.cpp
 )
 target_link_libraries(orvane_winhttp PUBLIC orvane_windows_platform winhttp)
