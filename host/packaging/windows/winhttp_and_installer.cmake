@@ -16,8 +16,14 @@ add_library(orvane_winhttp STATIC
 target_link_libraries(orvane_winhttp PUBLIC orvane_windows_platform winhttp)
 
 # Against a loopback server of its own on Winsock; the fetch bridge on top of the real engine.
+# One program for all of them: each start of a program under Wine costs a Wine process.
 add_executable(winhttp_unit_tests
-  tests/windows/winhttp_engine_test.cpp
+  tests/windows/winhttp_body_test.cpp
+  tests/windows/winhttp_fetch_bridge_test.cpp
+  tests/windows/winhttp_raw_headers_test.cpp
+  tests/windows/winhttp_request_test.cpp
+  tests/windows/winhttp_transfer_end_test.cpp
+  tests/windows/winhttp_support.cpp
   tests/windows/winhttp_loopback_server.cpp
   tests/support/fake_runtime.cpp
 )
