@@ -1,5 +1,7 @@
 #include "app/launch_request.h"
 
+#include <string_view>
+
 namespace orvane::app {
 
 Result<LaunchRequest> read_launch_request(const std::vector<std::string>& arguments) {
@@ -27,7 +29,7 @@ std::vector<std::string> launch_arguments(const LaunchRequest& request) {
     std::string uri =
         (request.link->kind == PhoneLink::Kind::tel ? "tel:" : "sms:") + request.link->number;
     if (request.link->kind == PhoneLink::Kind::sms && !request.link->body.empty()) {
-      static constexpr char kHex[] = "0123456789ABCDEF";
+      constexpr std::string_view kHex = "0123456789ABCDEF";
       uri += "?body=";
       for (const char c : request.link->body) {
         const auto byte = static_cast<unsigned char>(c);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <optional>
 
 namespace orvane::app {
 namespace {
@@ -41,6 +42,36 @@ Result<std::string> percent_decode(std::string_view text) {
   return out;
 }
 
+// The length of the multi-byte UTF-8 sequence at the start of `bytes` (its first byte is not
+// ASCII), or none when it is not well-formed: a stray continuation byte, cut short, an overlong
+// form, a surrogate or beyond U+10FFFF.
+std::optional<std::size_t> multibyte_length(std::string_view bytes) {
+  const auto c = static_cast<unsigned char>(bytes[0]);
+  std::size_t length = 0;
+  std::uint32_t code = 0;
+  if ((c & 0xe0U) == 0xc0U) {
+    length = 2;
+    code = c & 0x1fU;
+  } else if ((c & 0xf0U) == 0xe0U) {
+    length = 3;
+    code = c & 0x0fU;
+  } else if ((c & 0xf8U) == 0xf0U) {
+    length = 4;
+    code = c & 0x07U;
+  } else {
+    return std::nullopt;
+  }
+  if (length > bytes.size()) return std::nullopt;
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(bytes[k]);
+    if ((next & 0xc0U) != 0x80U) return std::nullopt;
+    code = (code << 6U) | (next & 0x3fU);
+  }
+  const std::uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+  if (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return std::nullopt;
+  return length;
+}
+
 // Well-formed UTF-8 without control characters other than tab and line breaks.
 bool is_clean_text(std::string_view text) {
   std::size_t i = 0;
@@ -51,29 +82,9 @@ bool is_clean_text(std::string_view text) {
       ++i;
       continue;
     }
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    if ((c & 0xe0U) == 0xc0U) {
-      length = 2;
-      code = c & 0x1fU;
-    } else if ((c & 0xf0U) == 0xe0U) {
-      length = 3;
-      code = c & 0x0fU;
-    } else if ((c & 0xf8U) == 0xf0U) {
-      length = 4;
-      code = c & 0x07U;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xc0U) != 0x80U) return false;
-      code = (code << 6U) | (next & 0x3fU);
-    }
-    const std::uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    if (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return false;
-    i += length;
+    const std::optional<std::size_t> length = multibyte_length(text.substr(i));
+    if (!length) return false;
+    i += *length;
   }
   return true;
 }

@@ -1,12 +1,15 @@
 #include "app/product.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace orvane::app {
 namespace {
 
 constexpr int kIconSide = 16;
+constexpr std::size_t kIconBytes = std::size_t{kIconSide} * kIconSide * 4;  // RGBA
 
 // The flame of the app icon at 16 x 16: '.' is transparent, 'b' the dark tile, 'g' the flame
 // and 'd' the tongue cut out of it.
@@ -17,8 +20,8 @@ constexpr std::array<std::string_view, kIconSide> kIconRows = {
     "bbbbggddddggbbbb", "bbbbbggddggbbbbb", "bbbbbbbbbbbbbbbb", ".bbbbbbbbbbbbbb.",
 };
 
-constexpr std::array<std::uint8_t, kIconSide * kIconSide * 4> make_icon() {
-  std::array<std::uint8_t, kIconSide * kIconSide * 4> pixels{};
+constexpr std::array<std::uint8_t, kIconBytes> make_icon() {
+  std::array<std::uint8_t, kIconBytes> pixels{};
   for (int y = 0; y < kIconSide; ++y) {
     for (int x = 0; x < kIconSide; ++x) {
       const char kind = kIconRows.at(y).at(x);

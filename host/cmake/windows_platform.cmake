@@ -83,10 +83,16 @@ add_test(NAME orvane_win32_window_tests
   COMMAND ${ORVANE_WINE_WITH_DISPLAY} $<TARGET_FILE:orvane_win32_window_tests>)
 orvane_run_under_wine_with_display(orvane_win32_window_tests)
 
-# The backend against the WebView2 double, in real windows.
+# The backend against the WebView2 double, in real windows: one program, a file per behaviour.
 add_executable(orvane_webview2_tests
   tests/windows/webview2_double.cpp
-  tests/windows/webview2_runtime_test.cpp
+  tests/windows/webview2_backend.cpp
+  tests/windows/webview2_calls_test.cpp
+  tests/windows/webview2_local_origin_test.cpp
+  tests/windows/webview2_navigation_test.cpp
+  tests/windows/webview2_permissions_test.cpp
+  tests/windows/webview2_startup_test.cpp
+  tests/windows/webview2_window_and_tray_test.cpp
 )
 target_include_directories(orvane_webview2_tests PRIVATE tests)
 target_link_libraries(orvane_webview2_tests PRIVATE orvane_webview2 GTest::gtest_main GTest::gmock)

@@ -18,6 +18,8 @@ class HostPort {
   HostPort() = default;
   HostPort(const HostPort&) = delete;
   HostPort& operator=(const HostPort&) = delete;
+  HostPort(HostPort&&) = delete;
+  HostPort& operator=(HostPort&&) = delete;
   virtual ~HostPort() = default;
 
   virtual bool has_window(std::string_view label) = 0;

@@ -1,5 +1,6 @@
 #include "relay/snapshot.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -18,18 +19,18 @@ struct FlagMember {
   bool CallSurfaceSnapshot::*slot;
 };
 
-constexpr TextMember kTextMembers[] = {
+constexpr std::array<TextMember, 6> kTextMembers{{
     {"id", &CallSurfaceSnapshot::id},
     {"direction", &CallSurfaceSnapshot::direction},
     {"remoteNumber", &CallSurfaceSnapshot::remote_number},
     {"status", &CallSurfaceSnapshot::status},
     {"statusLabel", &CallSurfaceSnapshot::status_label},
     {"originRoute", &CallSurfaceSnapshot::origin_route},
-};
-constexpr FlagMember kFlagMembers[] = {
+}};
+constexpr std::array<FlagMember, 2> kFlagMembers{{
     {"muted", &CallSurfaceSnapshot::muted},
     {"alwaysOnTop", &CallSurfaceSnapshot::always_on_top},
-};
+}};
 
 Error wrong_type(std::string_view member, std::string_view expected, const Json& found) {
   return Error{"member " + std::string(member) + ": expected " + std::string(expected) +

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <set>
 
 namespace orvane::runtime {
@@ -126,47 +127,76 @@ Result<void> CommandRegistry::check(std::string_view window_label, std::string_v
   return success();
 }
 
-Result<IpcMessage> parse_ipc_message(std::string_view text) {
-  if (text.size() > kMaxIpcMessageBytes) return fail("ipc message is too large");
+namespace {
 
-  // nlohmann keeps the last of repeated members silently; we want to know, per argument,
-  // whether anything inside it was given twice, because that makes the argument invalid.
+// nlohmann keeps the last of repeated members silently; we want to know, per argument,
+// whether anything inside it was given twice, because that makes the argument invalid. Fed the
+// parser's events as they come.
+class RepeatWatch {
+ public:
+  void on_event(Json::parse_event_t event, const Json& parsed) {
+    if (event == Json::parse_event_t::object_start) {
+      open_object();
+    } else if (event == Json::parse_event_t::key && !stack_.empty()) {
+      read_key(parsed.get<std::string>());
+    } else if (event == Json::parse_event_t::object_end && !stack_.empty()) {
+      stack_.pop_back();
+    }
+  }
+
+  // Whether a member of the message itself (not of an argument) was given twice.
+  [[nodiscard]] bool root_repeats() const { return root_repeats_; }
+  // Per argument, a member given twice inside it.
+  std::map<std::string, std::string> take_duplicates() { return std::move(duplicates_); }
+
+ private:
   struct Frame {
     std::set<std::string> keys;
     std::string current;
     std::string argument;  // the argument this object lies within, if any
     bool is_args = false;
   };
-  std::vector<Frame> stack;
-  bool root_repeats = false;
-  std::map<std::string, std::string> duplicates;
-  auto watch = [&](int /*depth*/, Json::parse_event_t event, Json& parsed) {
-    if (event == Json::parse_event_t::object_start) {
-      Frame frame;
-      if (stack.size() == 1) {
-        frame.is_args = stack[0].current == "args";
-      } else if (stack.size() > 1) {
-        const Frame& parent = stack.back();
-        frame.argument = parent.is_args ? parent.current : parent.argument;
-      }
-      stack.push_back(std::move(frame));
-    } else if (event == Json::parse_event_t::key && !stack.empty()) {
-      Frame& frame = stack.back();
-      std::string key = parsed.get<std::string>();
-      if (!frame.keys.insert(key).second) {
-        if (stack.size() == 1) root_repeats = true;
-        if (frame.is_args) duplicates.emplace(key, key);
-        if (!frame.argument.empty()) duplicates.emplace(frame.argument, key);
-      }
-      frame.current = std::move(key);
-    } else if (event == Json::parse_event_t::object_end && !stack.empty()) {
-      stack.pop_back();
+
+  void open_object() {
+    Frame frame;
+    if (stack_.size() == 1) {
+      frame.is_args = stack_[0].current == "args";
+    } else if (stack_.size() > 1) {
+      const Frame& parent = stack_.back();
+      frame.argument = parent.is_args ? parent.current : parent.argument;
     }
+    stack_.push_back(std::move(frame));
+  }
+
+  void read_key(std::string key) {
+    Frame& frame = stack_.back();
+    if (!frame.keys.insert(key).second) {
+      if (stack_.size() == 1) root_repeats_ = true;
+      if (frame.is_args) duplicates_.emplace(key, key);
+      if (!frame.argument.empty()) duplicates_.emplace(frame.argument, key);
+    }
+    frame.current = std::move(key);
+  }
+
+  std::vector<Frame> stack_;
+  bool root_repeats_ = false;
+  std::map<std::string, std::string> duplicates_;
+};
+
+}  // namespace
+
+Result<IpcMessage> parse_ipc_message(std::string_view text) {
+  if (text.size() > kMaxIpcMessageBytes) return fail("ipc message is too large");
+
+  RepeatWatch repeats;
+  // The parser keeps a copy of its callback: the watch itself stays here.
+  auto watch = [&repeats](int /*depth*/, Json::parse_event_t event, Json& parsed) {
+    repeats.on_event(event, parsed);
     return true;
   };
   Json root = Json::parse(text.begin(), text.end(), watch, /*allow_exceptions=*/false);
   if (root.is_discarded()) return fail("ipc message is not valid JSON");
-  if (!root.is_object() || root_repeats) return fail("ipc message is malformed");
+  if (!root.is_object() || repeats.root_repeats()) return fail("ipc message is malformed");
 
   IpcMessage message;
   auto token = root.find("token");
@@ -184,7 +214,7 @@ Result<IpcMessage> parse_ipc_message(std::string_view text) {
     }
     message.args = std::move(*args);
   }
-  message.duplicates = std::move(duplicates);
+  message.duplicates = repeats.take_duplicates();
   return message;
 }
 

@@ -7,6 +7,7 @@
 #include <brotli/encode.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -73,10 +74,10 @@ void write_literal(std::ostream& out, const std::vector<std::uint8_t>& bytes) {
     if (byte >= 0x20 && byte < 0x7f && byte != '"' && byte != '\\' && byte != '?') {
       out << static_cast<char>(byte);
     } else {
-      const char octal[] = {'\\', static_cast<char>('0' + ((byte >> 6U) & 7U)),
-                            static_cast<char>('0' + ((byte >> 3U) & 7U)),
-                            static_cast<char>('0' + (byte & 7U)), '\0'};
-      out << octal;
+      const std::array<char, 4> octal{'\\', static_cast<char>('0' + ((byte >> 6U) & 7U)),
+                                      static_cast<char>('0' + ((byte >> 3U) & 7U)),
+                                      static_cast<char>('0' + (byte & 7U))};
+      out.write(octal.data(), octal.size());
     }
     ++on_line;
   }

@@ -3,14 +3,27 @@
 
 # --- The fetch bridge's HTTP engine: WinHTTP, which every Windows has (no libcurl there). ------
 add_library(orvane_winhttp STATIC
+  runtime/winhttp/network_calls.cpp
   runtime/winhttp/raw_headers.cpp
+  runtime/winhttp/request_setup.cpp
+  runtime/winhttp/response_head.cpp
+  runtime/winhttp/session.cpp
+  runtime/winhttp/status_callback.cpp
+  runtime/winhttp/transfer.cpp
+  runtime/winhttp/transport_errors.cpp
   runtime/winhttp/winhttp_engine.cpp
 )
 target_link_libraries(orvane_winhttp PUBLIC orvane_windows_platform winhttp)
 
 # Against a loopback server of its own on Winsock; the fetch bridge on top of the real engine.
+# One program for all of them: each start of a program under Wine costs a Wine process.
 add_executable(winhttp_unit_tests
-  tests/windows/winhttp_engine_test.cpp
+  tests/windows/winhttp_body_test.cpp
+  tests/windows/winhttp_fetch_bridge_test.cpp
+  tests/windows/winhttp_raw_headers_test.cpp
+  tests/windows/winhttp_request_test.cpp
+  tests/windows/winhttp_transfer_end_test.cpp
+  tests/windows/winhttp_support.cpp
   tests/windows/winhttp_loopback_server.cpp
   tests/support/fake_runtime.cpp
 )

@@ -4,7 +4,7 @@
 // next step. So the engine's state lives on the UI thread, and no call of it waits on the network.
 // Redirects, cookies and authentication are left to the bridge and the page, as with libcurl:
 // WinHTTP follows nothing and answers no challenge by itself. Nothing of a request or a response
-// is ever logged.
+// is ever logged. A transfer's states, and who owns what while it runs: transfer.h.
 #pragma once
 
 #include <map>
