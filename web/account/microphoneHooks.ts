@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useEffectEvent, useRef, useState, useSyncExternalStore } from 'react'
-import { callAudio, pageDevices, type ChoiceStore, type DeviceInfo } from '../voice/engine/devices'
+import { callAudio, onDeviceChange, pageDevices, type ChoiceStore, type DeviceInfo } from '../voice/engine/devices'
 import { DEFAULT_OUTPUT, localSpeakerChoice } from '../voice/speaker/speakerChoice'
 
 /** A stored device choice as React state. */
@@ -22,9 +22,7 @@ export function useDevices(): [DeviceInfo[] | null, () => void] {
   }, [])
   useEffect(() => {
     refresh()
-    const media = navigator.mediaDevices
-    media?.addEventListener?.('devicechange', refresh)
-    return () => media?.removeEventListener?.('devicechange', refresh)
+    return onDeviceChange(refresh)
   }, [refresh])
   return [devices, refresh]
 }

@@ -1,6 +1,7 @@
 import { loadChunk } from '../../core/chunks'
+import { createCallLeftovers, type CallLeftovers, type SessionEmitter } from './callLeftovers'
 import { createRelaySocketWatch, type RelaySocketWatch } from './relaySocketWatch'
-import type { LoadVoiceSdk, SdkClient } from './sdk'
+import type { IncomingCallNotification, LoadVoiceSdk, SdkClient } from './sdk'
 
 // The SDK hands out one client per page until that client is disconnected; a session that
 // is still saying goodbye must finish before the next one asks for a client.
@@ -50,6 +51,34 @@ async function endLostSession(client: { disconnect(): Promise<unknown> }, watch:
   await endSession(Promise.resolve().then(() => client.disconnect()), watch, false)
 }
 
+// One per page, as the SDK's watchers are.
+let leftovers: CallLeftovers | null = null
+function pageLeftovers(): CallLeftovers {
+  if (!leftovers) {
+    const media = typeof navigator === 'undefined' ? undefined : navigator.mediaDevices
+    // The SDK watches the speaker of each call where media elements can choose their output.
+    const watchesSpeakers = typeof HTMLMediaElement !== 'undefined' && 'sinkId' in HTMLMediaElement.prototype
+    leftovers = createCallLeftovers(media, watchesSpeakers)
+  }
+  return leftovers
+}
+
+/** The invite of an offer, whose answered call is followed like a dialled one. */
+function followedOffer(notification: IncomingCallNotification, calls: CallLeftovers, session: SessionEmitter | null): IncomingCallNotification {
+  const invite = notification?.invite
+  if (!invite) return notification
+  return {
+    ...notification,
+    invite: { details: invite.details, accept: (params) => calls.follow(() => invite.accept(params), session), reject: () => invite.reject() },
+  }
+}
+
+/** The emitter of the client's session, which the SDK's client object keeps for debugging. */
+function sessionEmitterOf(client: unknown): SessionEmitter | null {
+  const emitter = (client as { __wsClient?: { sessionEmitter?: Partial<SessionEmitter> } } | null)?.__wsClient?.sessionEmitter
+  return typeof emitter?.listeners === 'function' && typeof emitter.off === 'function' ? (emitter as SessionEmitter) : null
+}
+
 // The provider's SDK is a separate chunk: nothing of it loads before calling is likely (the
 // dialer shows) or the member enables calling or dials, and the preview never loads it.
 export const loadSignalWireSdk: LoadVoiceSdk = async () => {
@@ -71,10 +100,13 @@ export const loadSignalWireSdk: LoadVoiceSdk = async () => {
       }
       if (watch.used || !sessionWatch) sessionWatch = watch
       const ownWatch = sessionWatch
+      const calls = pageLeftovers()
+      const session = sessionEmitterOf(client)
       return {
-        online: (params) => client.online(params),
+        online: ({ incomingCallHandlers: { websocket } }) =>
+          client.online({ incomingCallHandlers: { websocket: (notification) => websocket(followedOffer(notification, calls, session)) } }),
         offline: () => client.offline(),
-        dial: (params) => client.dial(params),
+        dial: (params) => calls.follow(() => client.dial(params), session),
         disconnect: (options) => {
           ownWatch?.onSignal(null)
           const ended = options?.lost
