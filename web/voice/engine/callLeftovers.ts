@@ -1,15 +1,17 @@
 import { ownDeviceListeners } from './devices'
 import type { SdkCall } from './sdk'
 
-// The provider's SDK leaves three things of every call behind for as long as its client lives,
+// The provider's SDK leaves four things of every call behind for as long as its client lives,
 // each holding the whole call (its workers, peer connection, media and audio element):
 // - each call object starts a watcher over the page's devices for its speaker, a "devicechange"
 //   listener on the media devices that is never removed;
 // - each call object hooks the client's session ("session.disconnected", to end the call with
 //   the session), and the hook stays after the call has ended;
+// - the objects for the call's members (ours and the far end's), which stay in the client's
+//   table of instances and listen to its store;
 // - the audio element that played the call keeps the far end's stream, and the browser keeps a
 //   media element with a stream alive whether anything refers to it or not.
-// All three go here once the call is over; while it lives they stay, as the SDK wants them.
+// All of it goes here once the call is over; while it lives it stays, as the SDK wants it.
 
 type Listener = EventListenerOrEventListenerObject
 
@@ -25,14 +27,40 @@ export interface SessionEmitter {
   off(event: string, listener: never): unknown
 }
 
+/** The SDK's table of the objects its client made: calls, their members. */
+export interface InstanceTable {
+  getAll(): [string, unknown][]
+  remove(key: string): unknown
+}
+
+/** What of the client that makes a call is known (the SDK's own objects, read defensively). */
+export interface CallMaker {
+  session?: SessionEmitter | null
+  instances?: InstanceTable | null
+}
+
 const SESSION_ENDED = 'session.disconnected'
 
 export interface CallLeftovers {
-  /**
-   * Makes a call through `making`, with `session` the emitter of the client that makes it (when
-   * known); what the SDK leaves of the call is let go once it is over.
-   */
-  follow(making: () => Promise<SdkCall>, session?: SessionEmitter | null): Promise<SdkCall>
+  /** Makes a call through `making`; what the SDK leaves of the call is let go once it is over. */
+  follow(making: () => Promise<SdkCall>, maker?: CallMaker): Promise<SdkCall>
+}
+
+/** The members of a call that is over: out of the table, and no longer listening to the store. */
+function releaseMembers(call: SdkCall, instances: InstanceTable | null | undefined): void {
+  // Our own member is kept by the call alone, outside the table.
+  const self = (call as { selfMember?: { destroy?: unknown } | null }).selfMember
+  if (self && typeof self.destroy === 'function') (self.destroy as () => void).call(self)
+  const sessionId = call.roomSessionId
+  if (!instances || !sessionId) return
+  for (const [key, instance] of instances.getAll()) {
+    const member = instance as { roomSessionId?: unknown; destroy?: unknown; hangup?: unknown } | null
+    // A call of that session (this one, or one the SDK keeps beside it) is the SDK's to end.
+    if (!member || typeof member !== 'object' || member === call || typeof member.hangup === 'function') continue
+    if (member.roomSessionId !== sessionId) continue
+    instances.remove(key)
+    if (typeof member.destroy === 'function') (member.destroy as () => void).call(member)
+  }
 }
 
 /** The call's audio element stops holding the far end's stream, so the browser can let it go. */
@@ -75,7 +103,8 @@ export function createCallLeftovers(media: EventTarget | null | undefined, watch
     (session?.listeners(SESSION_ENDED) ?? []).find((hook): hook is object => !before.has(hook) && typeof hook === 'function' && !hooked.has(hook))
 
   return {
-    async follow(making, session) {
+    async follow(making, maker = {}) {
+      const { session, instances } = maker
       const claim: Claim = { over: false, listener: null }
       if (media && watchesSpeakers) waiting.push(claim)
       const before = new Set(session?.listeners(SESSION_ENDED) ?? [])
@@ -99,6 +128,7 @@ export function createCallLeftovers(media: EventTarget | null | undefined, watch
           claim.listener = null
         }
         releaseAudio(call)
+        releaseMembers(call, instances)
       })
       return call
     },

@@ -6,7 +6,8 @@ import type { IncomingCallNotification, SdkClient } from './sdk'
 // The provider's SDK in the parts of its call objects that outlive a call, as its source has
 // them: each call object hooks its client's session once and, a few steps after it is made,
 // starts a "devicechange" watcher on the page's media devices for its speaker; both hold the
-// call. Its audio element holds the far end's stream.
+// call. Its audio element holds the far end's stream. Once joined, the call's members (our own,
+// kept by the call, and the far end's, in the client's table of instances) listen to its store.
 const sdk = vi.hoisted(() => {
   type Handler = (...args: unknown[]) => void
   class Emitter {
@@ -27,10 +28,24 @@ const sdk = vi.hoisted(() => {
     }
   }
   const session = new Emitter()
+  /** The client's table of instances, as the SDK keeps it. */
+  const instances = new Map<string, unknown>()
+  const instanceMap = {
+    getAll: () => [...instances.entries()],
+    remove: (key: string) => instances.delete(key),
+  }
+  /** The members still listening to the client's store. */
+  const listening = new Set<string>()
+  function makeMember(id: string, roomSessionId: string) {
+    listening.add(id)
+    return { memberId: id, roomSessionId, destroy: () => listening.delete(id) }
+  }
   /** The calls whose speaker watcher heard a device change. */
   const heard: string[] = []
   let offer: ((notification: unknown) => void) | null = null
 
+  /** Every call object made, so that a test that fails ends its calls all the same. */
+  const made: { destroy(): void }[] = []
   function makeCall(id: string) {
     const events = new Emitter()
     const call = {
@@ -41,11 +56,21 @@ const sdk = vi.hoisted(() => {
       start: async () => undefined,
       audioMute: async () => undefined,
       audioUnmute: async () => undefined,
+      roomSessionId: undefined as string | undefined,
+      selfMember: undefined as ReturnType<typeof makeMember> | undefined,
+      /** The call joins the provider's session: its members come to be. */
+      join(sessionId: string) {
+        call.roomSessionId = sessionId
+        call.selfMember = makeMember(`self-${id}`, sessionId)
+        instances.set(`far-${id}`, makeMember(`far-${id}`, sessionId))
+        instances.set(id, call)
+      },
       /** The SDK ends the call object: its "destroy" event. */
       destroy: () => events.emit('destroy'),
       /** Lets the watcher that the SDK starts for the call get as far as adding its listener. */
       watcherStarted: Promise.resolve(),
     }
+    made.push(call)
     session.once('session.disconnected', () => call.destroy())
     call.watcherStarted = Promise.resolve()
       .then(() => undefined)
@@ -61,10 +86,13 @@ const sdk = vi.hoisted(() => {
     offline: async () => undefined,
     disconnect: async () => undefined,
     dial: async (params: { to: string }) => makeCall(params.to),
-    __wsClient: { sessionEmitter: session },
+    __wsClient: { sessionEmitter: session, instanceMap },
   }
   return {
     session,
+    instances,
+    listening,
+    made,
     heard,
     makeCall,
     SignalWire: async () => client,
@@ -103,7 +131,10 @@ beforeAll(async () => {
 })
 
 afterEach(() => {
+  for (const call of sdk.made.splice(0)) call.destroy()
   sdk.heard.length = 0
+  sdk.listening.clear()
+  sdk.instances.clear()
   offered = []
 })
 
@@ -124,13 +155,28 @@ describe('what the SDK leaves of a call', () => {
     expect(call.audioEl.srcObject).toBeNull()
   })
 
+  it('lets the members of a call that is over go, and no others', async () => {
+    const ended = await dialled('+13125550147')
+    const running = await dialled('+13125550148')
+    ended.join('session-a')
+    running.join('session-b')
+    await Promise.all([ended.watcherStarted, running.watcherStarted])
+    ended.destroy()
+    expect([...sdk.listening].sort()).toEqual(['far-+13125550148', 'self-+13125550148'])
+    expect([...sdk.instances.keys()].sort()).toEqual(['+13125550147', '+13125550148', 'far-+13125550148'])
+    running.destroy()
+    expect(sdk.listening.size).toBe(0)
+  })
+
   it('goes for an answered call too', async () => {
     const made = sdk.offer('inbound-1')
     expect(offered).toHaveLength(1)
     await offered[0].invite!.accept({ audio: true, video: false, negotiateAudio: true, negotiateVideo: false })
     const call = made()!
+    call.join('session-inbound')
     await call.watcherStarted
     call.destroy()
+    expect(sdk.listening.size).toBe(0)
     deviceChange()
     expect(sdk.heard).toEqual([])
     expect(sdk.session.listeners('session.disconnected')).toHaveLength(0)

@@ -1,5 +1,5 @@
 import { loadChunk } from '../../core/chunks'
-import { createCallLeftovers, type CallLeftovers, type SessionEmitter } from './callLeftovers'
+import { createCallLeftovers, type CallLeftovers, type CallMaker, type InstanceTable, type SessionEmitter } from './callLeftovers'
 import { createRelaySocketWatch, type RelaySocketWatch } from './relaySocketWatch'
 import type { IncomingCallNotification, LoadVoiceSdk, SdkClient } from './sdk'
 
@@ -64,19 +64,24 @@ function pageLeftovers(): CallLeftovers {
 }
 
 /** The invite of an offer, whose answered call is followed like a dialled one. */
-function followedOffer(notification: IncomingCallNotification, calls: CallLeftovers, session: SessionEmitter | null): IncomingCallNotification {
+function followedOffer(notification: IncomingCallNotification, calls: CallLeftovers, maker: CallMaker): IncomingCallNotification {
   const invite = notification?.invite
   if (!invite) return notification
   return {
     ...notification,
-    invite: { details: invite.details, accept: (params) => calls.follow(() => invite.accept(params), session), reject: () => invite.reject() },
+    invite: { details: invite.details, accept: (params) => calls.follow(() => invite.accept(params), maker), reject: () => invite.reject() },
   }
 }
 
-/** The emitter of the client's session, which the SDK's client object keeps for debugging. */
-function sessionEmitterOf(client: unknown): SessionEmitter | null {
-  const emitter = (client as { __wsClient?: { sessionEmitter?: Partial<SessionEmitter> } } | null)?.__wsClient?.sessionEmitter
-  return typeof emitter?.listeners === 'function' && typeof emitter.off === 'function' ? (emitter as SessionEmitter) : null
+/** The session emitter and instance table of the client, which the SDK's client object keeps for debugging. */
+function callMakerOf(client: unknown): CallMaker {
+  const inner = (client as { __wsClient?: { sessionEmitter?: Partial<SessionEmitter>; instanceMap?: Partial<InstanceTable> } } | null)?.__wsClient
+  const emitter = inner?.sessionEmitter
+  const table = inner?.instanceMap
+  return {
+    session: typeof emitter?.listeners === 'function' && typeof emitter.off === 'function' ? (emitter as SessionEmitter) : null,
+    instances: typeof table?.getAll === 'function' && typeof table.remove === 'function' ? (table as InstanceTable) : null,
+  }
 }
 
 // The provider's SDK is a separate chunk: nothing of it loads before calling is likely (the
@@ -101,12 +106,12 @@ export const loadSignalWireSdk: LoadVoiceSdk = async () => {
       if (watch.used || !sessionWatch) sessionWatch = watch
       const ownWatch = sessionWatch
       const calls = pageLeftovers()
-      const session = sessionEmitterOf(client)
+      const maker = callMakerOf(client)
       return {
         online: ({ incomingCallHandlers: { websocket } }) =>
-          client.online({ incomingCallHandlers: { websocket: (notification) => websocket(followedOffer(notification, calls, session)) } }),
+          client.online({ incomingCallHandlers: { websocket: (notification) => websocket(followedOffer(notification, calls, maker)) } }),
         offline: () => client.offline(),
-        dial: (params) => calls.follow(() => client.dial(params), session),
+        dial: (params) => calls.follow(() => client.dial(params), maker),
         disconnect: (options) => {
           ownWatch?.onSignal(null)
           const ended = options?.lost
