@@ -91,7 +91,7 @@ export const loadSignalWireSdk: LoadVoiceSdk = async () => {
   return {
     connect: async (options) => {
       // A disconnect that never completes holds no one up for long; a lost session may need a few seconds.
-      await Promise.race([leaving, new Promise((resolve) => setTimeout(resolve, 10_000))])
+      await finishes(leaving.catch(() => undefined), 10_000)
       // The SDK's session takes the page's WebSocket constructor when it is made, here.
       const watch = createRelaySocketWatch(window.WebSocket)
       const PageSocket = window.WebSocket
