@@ -3,7 +3,8 @@
 // the page takes 2,000 event-stream events and 100 calls (outbound and inbound in turn, the
 // events spread between them over the Messages and Call screens), never reloading. After each
 // call it forces a collection and reads the JS heap, the event listeners and DOM nodes the
-// renderer holds, the page's live timers and its open peer connections.
+// renderer holds, the page's live timers and its open peer connections; and, from heap snapshots
+// at call 10 and after the last, the JS heap less its compiled code.
 //   node scripts/bench-day.mjs [calls] [events]     (needs `make web`)
 import { appendFileSync } from 'node:fs'
 import { createRequire } from 'node:module'
@@ -148,8 +149,30 @@ try {
     return { heap: usedSize, listeners: jsEventListeners, nodes, timers, peers, added }
   }
 
+  // The heap less its compiled code, from a heap snapshot: V8 compiles more of the client's and
+  // the SDK's functions as they grow hot through the day, which is not anything left behind.
+  async function heapWithoutCode() {
+    const chunks = []
+    const onChunk = ({ chunk }) => chunks.push(chunk)
+    cdp.on('HeapProfiler.addHeapSnapshotChunk', onChunk)
+    await cdp.send('HeapProfiler.takeHeapSnapshot', { reportProgress: false })
+    cdp.off('HeapProfiler.addHeapSnapshotChunk', onChunk)
+    const { snapshot, nodes } = JSON.parse(chunks.join(''))
+    const fields = snapshot.meta.node_fields
+    const [typeAt, sizeAt] = [fields.indexOf('type'), fields.indexOf('self_size')]
+    const types = snapshot.meta.node_types[0]
+    let objects = 0
+    for (let i = 0; i < nodes.length; i += fields.length) {
+      const type = types[nodes[i + typeAt]]
+      // Blink's own objects are not in the JS heap; compiled code is what this leaves out.
+      if (type !== 'code' && type !== 'native') objects += nodes[i + sizeAt]
+    }
+    return objects
+  }
+
   const readings = []
   const failedCalls = []
+  let baseObjects = 0
   const started = Date.now()
   for (let n = 1; n <= calls; n += 1) {
     await nav('Messages')
@@ -168,11 +191,14 @@ try {
     }
     await page.getByRole('button', { name: 'Start call' }).waitFor({ timeout: 60_000 })
     readings.push(await reading())
+    if (n === BASELINE_CALL) baseObjects = await heapWithoutCode()
     if (n % 10 === 0) process.stderr.write(`bench-day: ${n} calls, ${delivered} events, ${Math.round((Date.now() - started) / 1000)} s\n`)
   }
 
   const base = readings[BASELINE_CALL - 1]
   const last = readings.at(-1)
+  const lastObjects = await heapWithoutCode()
+  const objectGrowth = ((lastObjects - baseObjects) / baseObjects) * 100
   const span = Math.max(1, readings.length - BASELINE_CALL)
   const mib = (bytes) => (bytes / 1048576).toFixed(1)
   const growth = ((last.heap - base.heap) / base.heap) * 100
@@ -182,6 +208,10 @@ try {
     `web: a simulated day in Chromium (${readings.length} calls, ${delivered} stream events, no reload): JS heap after a forced collection ` +
       `${mib(readings[0].heap)} MiB after the 1st call, ${mib(base.heap)} MiB after call ${BASELINE_CALL}, ${mib(last.heap)} MiB after the last: ` +
       `${growth >= 0 ? '+' : ''}${growth.toFixed(1)} % from call ${BASELINE_CALL} to the last`,
+  )
+  console.log(
+    `web: the same without compiled code (from heap snapshots): ${mib(baseObjects)} MiB after call ${BASELINE_CALL}, ${mib(lastObjects)} MiB after the last: ` +
+      `${objectGrowth >= 0 ? '+' : ''}${objectGrowth.toFixed(1)} %`,
   )
   console.log(
     `web: per call from call ${BASELINE_CALL} to the last: event listeners ${perCallOf('listeners')} (${base.listeners} -> ${last.listeners}), ` +
@@ -201,8 +231,10 @@ try {
     .sort((a, b) => b[1] - a[1])
   if (grown.length) console.log(`web:   listeners added and not removed since call ${BASELINE_CALL}: ${grown.slice(0, 6).map(([key, by]) => `${key} +${by}`).join(', ')}`)
   record('day-heap-growth-pct', growth.toFixed(1))
+  record('day-object-heap-growth-pct', objectGrowth.toFixed(1))
   record('day-listeners-per-call', perCallOf('listeners'))
   record('day-timers-per-call', timersPerCall)
+  record('day-nodes-per-call', perCallOf('nodes'))
   await context.close()
 } finally {
   await browser.close()

@@ -43,6 +43,7 @@ awk '
     goalText["day: JS heap growth, call 10 to the last"] = "< 10 %"
     goalText["day: event listeners left per call"] = "0"
     goalText["day: live timers left per call"] = "0"
+    goalText["day: DOM nodes left per call"] = "0"
     row("framed /contacts in the preview, median", figure["framed-ms"], "ms", 450, 0)
     row("app.js brotli", figure["app.js-brotli"], "B", 0.75, 206105, "206,105 anchor")
     row("app.css brotli", figure["app.css-brotli"], "B", 1.00, 9306, "9,306 anchor")
@@ -55,6 +56,7 @@ awk '
     row("day: JS heap growth, call 10 to the last", figure["day-heap-growth-pct"], "%", 9.99, 0)
     row("day: event listeners left per call", figure["day-listeners-per-call"], "", 0, 0)
     row("day: live timers left per call", figure["day-timers-per-call"], "", 0, 0)
+    row("day: DOM nodes left per call", figure["day-nodes-per-call"], "", 0, 0)
     if (figure["bare-pss-kib"] > 0)
       printf "%-52s %.2f of PSS, %.2f of the cold start (no goal: the least this engine costs)\n",
         "host / bare Qt WebEngine window", figure["host-pss-kib"] / figure["bare-pss-kib"],

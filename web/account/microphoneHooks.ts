@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useEffectEvent, useRef, useState, useSyncExternalStore } from 'react'
-import { callAudio, pageDevices, type ChoiceStore, type DeviceInfo } from '../voice/engine/devices'
+import { callAudio, onDeviceChange, pageDevices, type ChoiceStore, type DeviceInfo } from '../voice/engine/devices'
 import { DEFAULT_OUTPUT, localSpeakerChoice } from '../voice/speaker/speakerChoice'
+import { usePageVisible } from '../core/pageVisibility'
 
 /** A stored device choice as React state. */
 export function useChoice(store: ChoiceStore): string {
@@ -22,22 +23,11 @@ export function useDevices(): [DeviceInfo[] | null, () => void] {
   }, [])
   useEffect(() => {
     refresh()
-    const media = navigator.mediaDevices
-    media?.addEventListener?.('devicechange', refresh)
-    return () => media?.removeEventListener?.('devicechange', refresh)
+    return onDeviceChange(refresh)
   }, [refresh])
   return [devices, refresh]
 }
 
-function usePageVisible(): boolean {
-  return useSyncExternalStore(
-    (listener) => {
-      document.addEventListener('visibilitychange', listener)
-      return () => document.removeEventListener('visibilitychange', listener)
-    },
-    () => document.visibilityState !== 'hidden',
-  )
-}
 
 /** 0 at -60 dBFS and below, 1 at full scale: speech sits in the middle. */
 export function levelOf(samples: Float32Array): number {

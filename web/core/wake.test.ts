@@ -54,6 +54,24 @@ describe('sleep', () => {
     stop()
   })
 
+  it('uses one timer for every listener of the page, until the last one stops', async () => {
+    const page = handPage()
+    const other: WakeReason[] = []
+    const stop = onWake(page.listener, page.sources)
+    const stopOther = onWake((reason) => other.push(reason), page.sources)
+    expect(vi.getTimerCount()).toBe(1)
+    page.sleep(120_000)
+    await page.pass(SLEEP_CHECK_MS)
+    expect([page.heard, other]).toEqual([['sleep'], ['sleep']])
+    stop()
+    expect(vi.getTimerCount()).toBe(1)
+    page.sleep(120_000)
+    await page.pass(SLEEP_CHECK_MS)
+    expect([page.heard, other]).toEqual([['sleep'], ['sleep', 'sleep']])
+    stopOther()
+    expect(vi.getTimerCount()).toBe(0)
+  })
+
   it('uses one timer, and none once stopped', async () => {
     const page = handPage()
     const stop = onWake(page.listener, page.sources)

@@ -37,10 +37,13 @@ export interface WakeSources {
   listenHostResume: ((handler: () => void) => Promise<() => void>) | null
 }
 
+// One clock for the page's sources, so that every listener of the page shares one sleep check.
+const pageNow = () => Date.now()
+
 function pageSources(): WakeSources {
   const inPage = typeof window !== 'undefined'
   return {
-    now: () => Date.now(),
+    now: pageNow,
     target: inPage ? window : null,
     document: typeof document === 'undefined' ? null : document,
     listenHostResume: isInsideHost()
@@ -54,6 +57,41 @@ function pageSources(): WakeSources {
 
 type Listener = (reason: WakeReason) => void
 
+interface SleepCheck {
+  timer: ReturnType<typeof setInterval> | undefined
+  lastTick: number
+  heard: Set<() => void>
+}
+
+// The running sleep checks by clock: the event stream and calling each listen all day, and
+// one timer waking the page tells them both.
+const sleepChecks = new Map<() => number, SleepCheck>()
+
+/** Calls `onSleep` whenever the clock is found far ahead of the check's timer; answers the stop. */
+function watchSleep(now: () => number, onSleep: () => void): () => void {
+  let check = sleepChecks.get(now)
+  if (!check) {
+    const started: SleepCheck = { timer: undefined, lastTick: now(), heard: new Set() }
+    started.timer = setInterval(() => {
+      const at = now()
+      const gap = at - started.lastTick
+      started.lastTick = at
+      if (gap >= SLEEP_GAP_MS) for (const heard of [...started.heard]) heard()
+    }, SLEEP_CHECK_MS)
+    sleepChecks.set(now, started)
+    check = started
+  }
+  const own = check
+  const heard = () => onSleep()
+  own.heard.add(heard)
+  return () => {
+    own.heard.delete(heard)
+    if (own.heard.size > 0) return
+    clearInterval(own.timer)
+    if (sleepChecks.get(now) === own) sleepChecks.delete(now)
+  }
+}
+
 /** Tells `listener` about every wake sign until the returned function is called. */
 export function onWake(listener: Listener, sources: WakeSources = pageSources()): () => void {
   const { now, target, document: doc } = sources
@@ -62,13 +100,7 @@ export function onWake(listener: Listener, sources: WakeSources = pageSources())
     if (!stopped) listener(reason)
   }
 
-  let lastTick = now()
-  const sleepCheck = setInterval(() => {
-    const at = now()
-    const gap = at - lastTick
-    lastTick = at
-    if (gap >= SLEEP_GAP_MS) tell('sleep')
-  }, SLEEP_CHECK_MS)
+  const stopSleepCheck = watchSleep(now, () => tell('sleep'))
 
   const onOffline = () => tell('offline')
   const onOnline = () => tell('online')
@@ -96,7 +128,7 @@ export function onWake(listener: Listener, sources: WakeSources = pageSources())
 
   return () => {
     stopped = true
-    clearInterval(sleepCheck)
+    stopSleepCheck()
     target?.removeEventListener('offline', onOffline)
     target?.removeEventListener('online', onOnline)
     doc?.removeEventListener('visibilitychange', onVisibility)

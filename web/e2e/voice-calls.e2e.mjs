@@ -2,7 +2,7 @@
 /* global window, PageTransitionEvent -- used inside the page */
 import { after, before, beforeEach, describe, it } from 'node:test'
 import assert from 'node:assert/strict'
-import { collectPageErrors, fake, launchBrowser, newContext, signIn, targets } from './fixtures.mjs'
+import { collectPageErrors, eventually, fake, launchBrowser, newContext, signIn, targets } from './fixtures.mjs'
 import { startRelayDouble } from './relay-double/index.mjs'
 
 describe('calls over the relay', () => {
@@ -173,6 +173,50 @@ describe('calls over the relay', () => {
     relay.hangUp(callID)
     await dock().waitFor({ state: 'detached' })
     await page.getByRole('button', { name: 'Start call' }).waitFor()
+    assert.deepEqual(suite.errors, [])
+  })
+
+  /** The device-change listeners on the page's media devices, as the renderer holds them. */
+  async function deviceChangeListeners() {
+    const cdp = await suite.context.newCDPSession(suite.page)
+    try {
+      const { result } = await cdp.send('Runtime.evaluate', { expression: 'navigator.mediaDevices' })
+      const { listeners } = await cdp.send('DOMDebugger.getEventListeners', { objectId: result.objectId })
+      return listeners.filter((listener) => listener.type === 'devicechange').length
+    } finally {
+      await cdp.detach()
+    }
+  }
+  // The SDK adds and lets go of its watcher a few steps after the call object comes and goes.
+  const untilDeviceChangeListeners = (count) =>
+    eventually(async () => assert.equal(await deviceChangeListeners(), count), { timeout: 30_000 })
+
+  it("lets go of the SDK's device watcher of each call once the call is over, dialled or answered", async () => {
+    const { page, relay } = suite
+    await enableCalling('/dialer/3125550142')
+    const idle = await deviceChangeListeners()
+    await page.getByRole('button', { name: 'Start call' }).click()
+    const call = await relay.waitForCall()
+    const callId = call.userVariables.orvane_call_id
+    relay.ring(call.callID)
+    relay.pickUp(call.callID)
+    await fake.callStatus(callId, 'answered')
+    await dock().getByText(/^Connected/).waitFor()
+    // The SDK watches the call's speaker while the call lives.
+    await untilDeviceChangeListeners(idle + 1)
+    await page.getByRole('button', { name: 'Hang up', exact: true }).click()
+    await dock().waitFor({ state: 'detached' })
+    await relay.waitForRequest('verto.bye', { where: (m) => m.params.callID === call.callID })
+    await fake.callStatus(callId, 'completed')
+    await untilDeviceChangeListeners(idle)
+
+    const callID = relay.offer({ from: '+13125550177' })
+    await page.getByRole('alertdialog', { name: 'Incoming call' }).getByRole('button', { name: 'Answer' }).click()
+    await dock().getByText(/^Connected/).waitFor()
+    await untilDeviceChangeListeners(idle + 1)
+    relay.hangUp(callID)
+    await dock().waitFor({ state: 'detached' })
+    await untilDeviceChangeListeners(idle)
     assert.deepEqual(suite.errors, [])
   })
 

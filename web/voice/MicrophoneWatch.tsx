@@ -1,6 +1,6 @@
 import { useContext, useEffect, useEffectEvent } from 'react'
 import { NotifyContext } from '../core/shell/context'
-import { browserMicrophone, onMicrophoneFallback } from './engine/devices'
+import { browserMicrophone, onDeviceChange, onMicrophoneFallback } from './engine/devices'
 
 /**
  * Keeps the chosen microphone pointing at a device that is there: when it goes away (unplugged,
@@ -11,13 +11,12 @@ export function MicrophoneWatch() {
   const tell = useEffectEvent(() => notify?.('Microphone disconnected', 'Calls now use the default microphone.'))
   useEffect(() => {
     const stop = onMicrophoneFallback(() => tell())
-    const media = typeof navigator === 'undefined' ? undefined : navigator.mediaDevices
     const check = () => void browserMicrophone.settle()
-    media?.addEventListener?.('devicechange', check)
+    const stopWatching = onDeviceChange(check)
     check()
     return () => {
       stop()
-      media?.removeEventListener?.('devicechange', check)
+      stopWatching()
     }
   }, [])
   return null

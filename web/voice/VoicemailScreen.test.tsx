@@ -69,6 +69,20 @@ describe('the list', () => {
     expect(service.voicemails.list).toHaveBeenCalledTimes(2)
     visibility.mockRestore()
   })
+
+  it('keeps no timer of its own while the page is hidden, and reloads again once shown', async () => {
+    const { service } = renderScreen()
+    await settle()
+    const visibility = vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden')
+    act(() => void document.dispatchEvent(new Event('visibilitychange')))
+    // The cache's one-off timers (freshness, clean-up) run out; nothing comes back to wake the page.
+    await act(() => vi.advanceTimersByTimeAsync(10 * 60_000))
+    expect(vi.getTimerCount()).toBe(0)
+    visibility.mockRestore()
+    act(() => void document.dispatchEvent(new Event('visibilitychange')))
+    await act(() => vi.advanceTimersByTimeAsync(30_000))
+    expect(service.voicemails.list).toHaveBeenCalledTimes(2)
+  })
 })
 
 describe('playing', () => {

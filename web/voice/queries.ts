@@ -1,6 +1,7 @@
 import { queryOptions, useQuery } from '@tanstack/react-query'
 import { queryKeys } from '../core/queryKeys'
 import { useService, type ServiceClient } from '../core/service'
+import { usePageVisible } from '../core/pageVisibility'
 import { useContacts } from '../account/contactsQuery'
 
 /** The address book for matching numbers (the contacts area's one query); empty while loading or failed. */
@@ -26,6 +27,8 @@ export function voicemailsQuery(service: ServiceClient) {
 
 export function useVoicemails() {
   const service = useService()
-  // The reload interval is skipped while the page is hidden (the cache's default).
-  return useQuery({ ...voicemailsQuery(service), refetchInterval: VOICEMAIL_RELOAD_MS, refetchIntervalInBackground: false })
+  // No reload while the page is hidden: the cache would skip it anyway, but its timer would still
+  // wake the page every 30 s all day in the tray. Shown again, the reloads start over.
+  const visible = usePageVisible()
+  return useQuery({ ...voicemailsQuery(service), refetchInterval: visible ? VOICEMAIL_RELOAD_MS : false, refetchIntervalInBackground: false })
 }

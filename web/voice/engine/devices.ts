@@ -173,6 +173,18 @@ export function microphoneSource(store: ChoiceStore, listDevices: () => Promise<
   }
 }
 
+/** Our own listeners to device changes, which the hold on the SDK's watchers leaves alone (callLeftovers.ts). */
+export const ownDeviceListeners = new WeakSet<object>()
+
+/** Calls `listener` whenever the browser says the page's devices changed, until the returned function is called. */
+export function onDeviceChange(listener: () => void): () => void {
+  const media = typeof navigator === 'undefined' ? undefined : navigator.mediaDevices
+  if (!media || typeof media.addEventListener !== 'function') return () => undefined
+  ownDeviceListeners.add(listener)
+  media.addEventListener('devicechange', listener)
+  return () => media.removeEventListener('devicechange', listener)
+}
+
 /** The page's devices; none (so nothing is known to have gone) where the browser lists none. */
 export async function pageDevices(): Promise<DeviceInfo[]> {
   const devices = typeof navigator === 'undefined' ? undefined : navigator.mediaDevices

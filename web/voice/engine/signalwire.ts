@@ -1,6 +1,7 @@
 import { loadChunk } from '../../core/chunks'
+import { createCallLeftovers, type CallLeftovers, type CallMaker, type InstanceTable, type SessionEmitter } from './callLeftovers'
 import { createRelaySocketWatch, type RelaySocketWatch } from './relaySocketWatch'
-import type { LoadVoiceSdk, SdkClient } from './sdk'
+import type { IncomingCallNotification, LoadVoiceSdk, SdkClient } from './sdk'
 
 // The SDK hands out one client per page until that client is disconnected; a session that
 // is still saying goodbye must finish before the next one asks for a client.
@@ -50,6 +51,39 @@ async function endLostSession(client: { disconnect(): Promise<unknown> }, watch:
   await endSession(Promise.resolve().then(() => client.disconnect()), watch, false)
 }
 
+// One per page, as the SDK's watchers are.
+let leftovers: CallLeftovers | null = null
+function pageLeftovers(): CallLeftovers {
+  if (!leftovers) {
+    const media = typeof navigator === 'undefined' ? undefined : navigator.mediaDevices
+    // The SDK watches the speaker of each call where media elements can choose their output.
+    const watchesSpeakers = typeof HTMLMediaElement !== 'undefined' && 'sinkId' in HTMLMediaElement.prototype
+    leftovers = createCallLeftovers(media, watchesSpeakers)
+  }
+  return leftovers
+}
+
+/** The invite of an offer, whose answered call is followed like a dialled one. */
+function followedOffer(notification: IncomingCallNotification, calls: CallLeftovers, maker: CallMaker): IncomingCallNotification {
+  const invite = notification?.invite
+  if (!invite) return notification
+  return {
+    ...notification,
+    invite: { details: invite.details, accept: (params) => calls.follow(() => invite.accept(params), maker), reject: () => invite.reject() },
+  }
+}
+
+/** The session emitter and instance table of the client, which the SDK's client object keeps for debugging. */
+function callMakerOf(client: unknown): CallMaker {
+  const inner = (client as { __wsClient?: { sessionEmitter?: Partial<SessionEmitter>; instanceMap?: Partial<InstanceTable> } } | null)?.__wsClient
+  const emitter = inner?.sessionEmitter
+  const table = inner?.instanceMap
+  return {
+    session: typeof emitter?.listeners === 'function' && typeof emitter.off === 'function' ? (emitter as SessionEmitter) : null,
+    instances: typeof table?.getAll === 'function' && typeof table.remove === 'function' ? (table as InstanceTable) : null,
+  }
+}
+
 // The provider's SDK is a separate chunk: nothing of it loads before calling is likely (the
 // dialer shows) or the member enables calling or dials, and the preview never loads it.
 export const loadSignalWireSdk: LoadVoiceSdk = async () => {
@@ -57,7 +91,7 @@ export const loadSignalWireSdk: LoadVoiceSdk = async () => {
   return {
     connect: async (options) => {
       // A disconnect that never completes holds no one up for long; a lost session may need a few seconds.
-      await Promise.race([leaving, new Promise((resolve) => setTimeout(resolve, 10_000))])
+      await finishes(leaving.catch(() => undefined), 10_000)
       // The SDK's session takes the page's WebSocket constructor when it is made, here.
       const watch = createRelaySocketWatch(window.WebSocket)
       const PageSocket = window.WebSocket
@@ -71,10 +105,13 @@ export const loadSignalWireSdk: LoadVoiceSdk = async () => {
       }
       if (watch.used || !sessionWatch) sessionWatch = watch
       const ownWatch = sessionWatch
+      const calls = pageLeftovers()
+      const maker = callMakerOf(client)
       return {
-        online: (params) => client.online(params),
+        online: ({ incomingCallHandlers: { websocket } }) =>
+          client.online({ incomingCallHandlers: { websocket: (notification) => websocket(followedOffer(notification, calls, maker)) } }),
         offline: () => client.offline(),
-        dial: (params) => client.dial(params),
+        dial: (params) => calls.follow(() => client.dial(params), maker),
         disconnect: (options) => {
           ownWatch?.onSignal(null)
           const ended = options?.lost
