@@ -291,8 +291,9 @@ describe('tones and speakers during a call', () => {
     await page.getByRole('button', { name: 'Hang up', exact: true }).click()
     await page.getByRole('button', { name: 'Start call' }).waitFor()
     await connectedCall(page, relay, '')
-    await eventually(async () => assert.deepEqual((await routed()).at(-1), [output, output]))
-    assert.equal((await routed()).length, 2)
+    // The new call plays on the remembered output, and the ended call's element let go of its stream.
+    await eventually(async () => assert.deepEqual(await routed(), [[output, output]]))
+    assert.equal(await page.evaluate(() => new Set(window.__sinks.map((s) => s.element)).size), 2, 'each call plays on an element of its own')
     await page.getByRole('button', { name: 'Use default speaker' }).first().click()
     await eventually(async () => assert.deepEqual((await routed()).at(-1), ['', '']))
     await page.getByRole('button', { name: 'Hang up', exact: true }).click()

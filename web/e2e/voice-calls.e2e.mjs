@@ -156,6 +156,25 @@ describe('calls over the relay', () => {
     return callID
   }
 
+  it('ends an answered call the relay never confirms with the reason, and nothing escapes the page when the SDK gives up on it', async () => {
+    const { page, relay } = suite
+    await enableCalling()
+    relay.silence('verto.answer')
+    try {
+      const callID = relay.offer({ from: '+13125550177' })
+      const prompt = page.getByRole('alertdialog', { name: 'Incoming call' })
+      await prompt.getByRole('button', { name: 'Answer' }).click()
+      await relay.waitForRequest('verto.answer', { where: (m) => m.params.callID === callID })
+      const answeredAt = Date.now()
+      await page.getByText('The call could not be connected in time.').waitFor({ timeout: 30_000 })
+      // The SDK's own limit on the answer's negotiation (20 s) runs out as well.
+      await new Promise((resolve) => setTimeout(resolve, Math.max(0, answeredAt + 23_000 - Date.now())))
+      assert.deepEqual(suite.errors, [])
+    } finally {
+      relay.answer('verto.answer')
+    }
+  })
+
   it('answers an offer; a second offer during it is declined and the call stays connected until the caller hangs up', async () => {
     const { page, relay } = suite
     const callID = await answeredCall()

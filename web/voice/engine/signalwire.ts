@@ -1,5 +1,6 @@
 import { loadChunk } from '../../core/chunks'
 import { createCallLeftovers, type CallLeftovers, type CallMaker, type InstanceTable, type SessionEmitter } from './callLeftovers'
+import { holdUnawaitedAnswerFailures } from './answerFailures'
 import { createRelaySocketWatch, type RelaySocketWatch } from './relaySocketWatch'
 import type { IncomingCallNotification, LoadVoiceSdk, SdkClient } from './sdk'
 
@@ -84,10 +85,16 @@ function callMakerOf(client: unknown): CallMaker {
   }
 }
 
+let answerFailuresHeld = false
+
 // The provider's SDK is a separate chunk: nothing of it loads before calling is likely (the
 // dialer shows) or the member enables calling or dials, and the preview never loads it.
 export const loadSignalWireSdk: LoadVoiceSdk = async () => {
   const { SignalWire } = await loadChunk(() => import('@signalwire/js'))
+  if (!answerFailuresHeld && typeof window !== 'undefined') {
+    answerFailuresHeld = true
+    holdUnawaitedAnswerFailures(window)
+  }
   return {
     connect: async (options) => {
       // A disconnect that never completes holds no one up for long; a lost session may need a few seconds.
