@@ -29,11 +29,13 @@ Result<void> register_class() {
 }  // namespace
 
 Result<std::unique_ptr<TrayIcon>> TrayIcon::create(const TraySettings& settings, HICON icon,
-                                                   std::function<void(const std::string&)> chosen) {
+                                                   std::function<void(const std::string&)> chosen,
+                                                   ShellNotify shell) {
   if (settings.id.empty()) return fail("the tray icon needs an identifier");
   if (auto registered = register_class(); !registered) return registered.error();
   std::unique_ptr<TrayIcon> tray(new TrayIcon());
   tray->icon_ = icon;
+  tray->shell_ = shell;
   tray->chosen_ = std::move(chosen);
   tray->taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
   tray->hwnd_ = CreateWindowExW(0, kClassName, L"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
@@ -55,28 +57,32 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::create(const TraySettings& settings,
   }
   // A left click does what the first item does; the menu shows it in bold.
   if (!tray->items_.empty()) SetMenuDefaultItem(tray->menu_, 1, FALSE);
-  if (auto added = tray->add(); !added) return added.error();
+  tray->retries_left_ = kRetries;
+  tray->add_or_retry();
   return tray;
 }
 
 TrayIcon::~TrayIcon() {
   if (hwnd_ != nullptr) {
-    NOTIFYICONDATAW data{};
-    data.cbSize = sizeof(data);
-    data.hWnd = hwnd_;
-    data.uID = kIconId;
-    Shell_NotifyIconW(NIM_DELETE, &data);
+    KillTimer(hwnd_, kRetryTimer);
+    NOTIFYICONDATAW data = icon_data();
+    if (shown_) shell_(NIM_DELETE, &data);
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
   }
   if (menu_ != nullptr) DestroyMenu(menu_);
 }
 
-Result<void> TrayIcon::add() {
+NOTIFYICONDATAW TrayIcon::icon_data() const {
   NOTIFYICONDATAW data{};
   data.cbSize = sizeof(data);
   data.hWnd = hwnd_;
   data.uID = kIconId;
+  return data;
+}
+
+Result<void> TrayIcon::add() {
+  NOTIFYICONDATAW data = icon_data();
   data.uFlags = NIF_MESSAGE | NIF_ICON;
   data.uCallbackMessage = kCallbackMessage;
   data.hIcon = icon_;
@@ -84,24 +90,47 @@ Result<void> TrayIcon::add() {
     data.uFlags |= NIF_TIP | NIF_SHOWTIP;
     lstrcpynW(data.szTip, tooltip_.c_str(), static_cast<int>(std::size(data.szTip)));
   }
-  if (Shell_NotifyIconW(NIM_ADD, &data) == FALSE)
-    return fail("cannot add the tray icon: " + system_error_text(GetLastError()));
+  if (shell_(NIM_ADD, &data) == FALSE) {
+    const DWORD error = GetLastError();
+    // A shell too busy to answer in time may have taken the icon all the same.
+    if (shell_(NIM_MODIFY, &data) == FALSE)
+      return fail("cannot add the tray icon: " + system_error_text(error));
+  }
   data.uVersion = NOTIFYICON_VERSION_4;
-  Shell_NotifyIconW(NIM_SETVERSION, &data);
+  shell_(NIM_SETVERSION, &data);
+  shown_ = true;
   return success();
 }
 
+void TrayIcon::add_or_retry() {
+  if (add()) {
+    KillTimer(hwnd_, kRetryTimer);
+    return;
+  }
+  shown_ = false;
+  if (retries_left_ > 0) {
+    --retries_left_;
+    SetTimer(hwnd_, kRetryTimer, kRetryEveryMs, nullptr);
+  } else {
+    // Past that, only Explorer's TaskbarCreated brings it: no timer wakes the program all day.
+    KillTimer(hwnd_, kRetryTimer);
+  }
+}
+
 Result<void> TrayIcon::set_status(const std::string& tooltip, HICON icon) {
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof(data);
-  data.hWnd = hwnd_;
-  data.uID = kIconId;
+  const std::wstring tip = widen(tooltip);
+  if (!shown_) {
+    // Kept for the add that the shell takes.
+    tooltip_ = tip;
+    icon_ = icon;
+    return success();
+  }
+  NOTIFYICONDATAW data = icon_data();
   // The tip shows on hover only with NIF_SHOWTIP under version 4.
   data.uFlags = NIF_TIP | NIF_SHOWTIP | NIF_ICON;
   data.hIcon = icon;
-  const std::wstring tip = widen(tooltip);
   lstrcpynW(data.szTip, tip.c_str(), static_cast<int>(std::size(data.szTip)));
-  if (Shell_NotifyIconW(NIM_MODIFY, &data) == FALSE)
+  if (shell_(NIM_MODIFY, &data) == FALSE)
     return fail("cannot change the tray icon: " + system_error_text(GetLastError()));
   // Kept so that the icon comes back the same after Explorer restarts.
   tooltip_ = tip;
@@ -130,7 +159,13 @@ LRESULT TrayIcon::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
     return 0;
   }
   if (message == taskbar_created_ && taskbar_created_ != 0) {
-    (void)add();  // Explorer restarted; nothing to report to if it still refuses
+    // Explorer (re)started: its notification area is empty and ready.
+    retries_left_ = kRetries;
+    add_or_retry();
+    return 0;
+  }
+  if (message == WM_TIMER && wparam == kRetryTimer) {
+    add_or_retry();
     return 0;
   }
   return DefWindowProcW(hwnd_, message, wparam, lparam);

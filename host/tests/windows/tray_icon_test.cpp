@@ -1,11 +1,13 @@
 // The notification-area icon under Wine: the shell knows it while it exists and forgets it
-// after; its menu holds the items in order; clicks reach the handler as the shell sends them.
+// after; its menu holds the items in order; clicks reach the handler as the shell sends them; a
+// shell not ready at logon, or restarted, gets the icon once it is.
 #include "runtime/windows/tray_icon.h"
 
 #include <gtest/gtest.h>
 #include <shellapi.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -32,6 +34,35 @@ bool shell_knows_icon(HWND window, UINT id, HICON icon) {
   data.hIcon = icon;
   return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
 }
+
+// Runs the thread's messages (timers included) until `done` or five seconds have passed.
+template <typename Done>
+bool pump_until(Done done) {
+  const ULONGLONG deadline = GetTickCount64() + 5000;
+  while (!done() && GetTickCount64() < deadline) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    drain_messages();
+  }
+  return done();
+}
+
+// Explorer at logon: it refuses the first icons offered (too busy to answer in time), then
+// takes them. Everything else goes to the real shell.
+struct StartingShell {
+  static inline int refusals = 0;
+  static inline int adds_offered = 0;
+  static inline std::wstring tip_taken;
+  static BOOL WINAPI notify(DWORD message, PNOTIFYICONDATAW data) {
+    if (message == NIM_ADD) ++adds_offered;
+    if ((message == NIM_ADD || message == NIM_MODIFY) && refusals > 0) {
+      if (message == NIM_MODIFY) --refusals;  // the last ask of each offer
+      SetLastError(ERROR_TIMEOUT);
+      return FALSE;
+    }
+    if (message == NIM_ADD) tip_taken = (data->uFlags & NIF_TIP) != 0 ? data->szTip : L"";
+    return Shell_NotifyIconW(message, data);
+  }
+};
 
 struct TestIcon {
   std::vector<std::uint8_t> rgba = std::vector<std::uint8_t>(16 * 16 * 4, 0xC0);
@@ -103,6 +134,48 @@ TEST(TrayIcon, LeftClickShowsAndTheMenuChoosesItsItem) {
   EXPECT_TRUE((*tray)->choose("show-call").ok());
   EXPECT_EQ(chosen.back(), "show-call");
   EXPECT_FALSE((*tray)->choose("nothing").ok());
+}
+
+TEST(TrayIcon, AShellNotReadyAtLogonGetsTheIconWithTheStatusSetMeanwhile) {
+  TestIcon icon;
+  StartingShell::refusals = 2;
+  StartingShell::adds_offered = 0;
+  StartingShell::tip_taken.clear();
+  auto tray = TrayIcon::create(
+      kSettings, icon.handle.get(), [](const std::string&) {}, &StartingShell::notify);
+  ASSERT_TRUE(tray.ok()) << tray.error().message;
+  HWND window = (*tray)->window();
+  EXPECT_FALSE((*tray)->shown());
+  EXPECT_FALSE(shell_knows_icon(window, TrayIcon::kIconId, icon.handle.get()));
+  // The unread count the page reports before the icon is there.
+  EXPECT_TRUE((*tray)->set_status("Orvane: 3 unread", icon.handle.get()).ok());
+
+  EXPECT_TRUE(pump_until([&] { return (*tray)->shown(); }));
+  EXPECT_EQ(StartingShell::adds_offered, 3);
+  EXPECT_TRUE(shell_knows_icon(window, TrayIcon::kIconId, icon.handle.get()));
+  EXPECT_EQ(StartingShell::tip_taken, L"Orvane: 3 unread");
+  // Once shown, no more offers: the retry timer is gone.
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, 1500, QS_ALLINPUT);
+  drain_messages();
+  EXPECT_EQ(StartingShell::adds_offered, 3);
+}
+
+TEST(TrayIcon, ComesBackWhenExplorerRestarts) {
+  TestIcon icon;
+  auto tray = TrayIcon::create(kSettings, icon.handle.get(), [](const std::string&) {});
+  ASSERT_TRUE(tray.ok()) << tray.error().message;
+  HWND window = (*tray)->window();
+  ASSERT_TRUE((*tray)->set_status("Orvane", icon.handle.get()).ok());
+  // A new Explorer starts with an empty notification area, and says so to every top window.
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = window;
+  data.uID = TrayIcon::kIconId;
+  ASSERT_NE(Shell_NotifyIconW(NIM_DELETE, &data), FALSE);
+  ASSERT_FALSE(shell_knows_icon(window, TrayIcon::kIconId, icon.handle.get()));
+  SendMessageW(window, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_TRUE((*tray)->shown());
+  EXPECT_TRUE(shell_knows_icon(window, TrayIcon::kIconId, icon.handle.get()));
 }
 
 }  // namespace

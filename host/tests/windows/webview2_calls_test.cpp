@@ -66,7 +66,9 @@ TEST_F(Backend, TakesCallsFromTheTopFrameOfPermittedPagesOnly) {
       EXPECT_THAT(narrow(main.posted_messages[0]), ::testing::StartsWith(c.answer));
     }
     EXPECT_EQ(!ran.empty(), c.ran);
-    if (!ran.empty()) EXPECT_EQ(ran[0], "main " + narrow(c.source));
+    if (!ran.empty()) {
+      EXPECT_EQ(ran[0], "main " + narrow(c.source));
+    }
   }
 }
 
@@ -74,8 +76,12 @@ TEST_F(Backend, ChecksTheWindowLabelOfEveryCall) {
   start();
   for (const char* label : {"call-control", "other"}) {
     ASSERT_TRUE(runtime
-                    .create_window(WindowSettings{
-                        .label = label, .url = "orvane://localhost/", .visible = false})
+                    .create_window(WindowSettings{.label = label,
+                                                  .url = "orvane://localhost/",
+                                                  .title = {},
+                                                  .inner_size = {},
+                                                  .min_inner_size = {},
+                                                  .visible = false})
                     .ok());
   }
   drain_messages();
@@ -91,8 +97,12 @@ TEST_F(Backend, ChecksTheWindowLabelOfEveryCall) {
 TEST_F(Backend, DeliversEventsToTheListeningPagesOnly) {
   start();
   ASSERT_TRUE(runtime
-                  .create_window(WindowSettings{
-                      .label = "call-control", .url = "orvane://localhost/", .visible = false})
+                  .create_window(WindowSettings{.label = "call-control",
+                                                .url = "orvane://localhost/",
+                                                .title = {},
+                                                .inner_size = {},
+                                                .min_inner_size = {},
+                                                .visible = false})
                   .ok());
   drain_messages();
   const std::string token = runtime.bridge_token();

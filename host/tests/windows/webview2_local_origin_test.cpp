@@ -55,7 +55,9 @@ TEST_F(Backend, ServesThePackagedClientAtTheLocalOrigin) {
     } else {
       EXPECT_THAT(headers, Not(HasSubstr("Content-Security-Policy")));
     }
-    if (!c.body.empty()) EXPECT_EQ(response->body, c.body);
+    if (!c.body.empty()) {
+      EXPECT_EQ(response->body, c.body);
+    }
   }
 }
 

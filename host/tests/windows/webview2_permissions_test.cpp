@@ -17,8 +17,12 @@ using testing::drain_messages;
 TEST_F(Backend, GrantsMicrophoneAndNotificationsToPermittedPagesOfTheMainWindowOnly) {
   start();
   ASSERT_TRUE(runtime
-                  .create_window(WindowSettings{
-                      .label = "call-control", .url = "orvane://localhost/", .visible = false})
+                  .create_window(WindowSettings{.label = "call-control",
+                                                .url = "orvane://localhost/",
+                                                .title = {},
+                                                .inner_size = {},
+                                                .min_inner_size = {},
+                                                .visible = false})
                   .ok());
   drain_messages();
   struct Case {

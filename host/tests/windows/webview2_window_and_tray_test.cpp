@@ -115,7 +115,8 @@ TEST_F(Backend, TrayItemsReachTheHandler) {
           .create_tray(TraySettings{.id = "orvane-tray",
                                     .menu = {{"show", "Show Orvane"},
                                              {"show-call", "Show active call"},
-                                             {"quit", "Quit"}}},
+                                             {"quit", "Quit"}},
+                                    .icon_name = {}},
                        [&](AppHandle&, std::string_view item) { chosen.emplace_back(item); })
           .ok());
   ASSERT_NE(runtime.tray(), nullptr);
