@@ -200,21 +200,41 @@ describe('microphone and ringer in Settings', () => {
     await context.close()
   })
 
-  it('calls on the default microphone with voice processing while the stream held for calling runs without it (460×760)', async () => {
-    const { context, relay, page, errors } = await settingsPage({ viewport: { width: 460, height: 760 }, permissions: ['microphone'] })
-    await page.goto(`${targets.api}/dialer/3125550142`)
-    await page.getByRole('button', { name: 'Enable calling' }).click()
-    const startCall = page.getByRole('button', { name: 'Start call' })
-    await startCall.waitFor({ timeout: 15_000 })
-    // Held from Enable calling until calling ends, silent: processing it would cost a core's share all day.
-    const [held] = await requests(page)
-    assert.deepEqual(held.audio, { echoCancellation: false, noiseSuppression: false, autoGainControl: false })
-    await callConnected(page, relay, startCall)
-    assert.equal(await page.evaluate(() => window.__media.streams[0].getAudioTracks()[0].readyState), 'live')
-    assert.deepEqual(await probe(page, 'callProcessing'), { echoCancellation: true, noiseSuppression: true, autoGainControl: true })
-    await page.getByRole('button', { name: 'Hang up', exact: true }).first().click()
-    await page.getByRole('button', { name: 'Start call' }).waitFor()
-    assert.deepEqual(errors, [])
-    await context.close()
-  })
+  // Where the browser keeps the grant (Chromium with the permission given) the microphone checked
+  // by Enable calling is let go at once; where it may not (a browser whose permission reads
+  // "prompt"), the check's stream is held, silent, until calling ends, so that the grant lasts.
+  for (const { grant, viewport, heldBetweenCalls } of [
+    { grant: 'granted', viewport: { width: 460, height: 760 }, heldBetweenCalls: false },
+    { grant: 'prompt', viewport: { width: 1280, height: 800 }, heldBetweenCalls: true },
+  ]) {
+    it(`calls on the default microphone with voice processing, capturing nothing between calls unless the grant may not last (permission "${grant}", ${viewport.width}×${viewport.height})`, async () => {
+      const { context, relay, page, errors } = await settingsPage({ viewport, permissions: ['microphone'] })
+      if (grant !== 'granted') {
+        await context.addInitScript((state) => {
+          const query = navigator.permissions.query.bind(navigator.permissions)
+          navigator.permissions.query = (descriptor) => (descriptor?.name === 'microphone' ? Promise.resolve({ state }) : query(descriptor))
+        }, grant)
+      }
+      await page.goto(`${targets.api}/dialer/3125550142`)
+      await page.getByRole('button', { name: 'Enable calling' }).click()
+      const startCall = page.getByRole('button', { name: 'Start call' })
+      await startCall.waitFor({ timeout: 15_000 })
+      // The check asks for no voice processing: processing a track nobody hears costs a core's share.
+      const check = (await requests(page)).find((request) => request.audio?.echoCancellation === false)
+      assert.deepEqual(check?.audio, { echoCancellation: false, noiseSuppression: false, autoGainControl: false })
+      const betweenCalls = heldBetweenCalls ? 1 : 0
+      await eventually(async () => assert.equal(await probe(page, 'openInputs'), betweenCalls))
+      if (heldBetweenCalls) {
+        const live = await page.evaluate(() => window.__media.streams.flatMap((stream) => stream.getAudioTracks()).filter((track) => track.readyState === 'live').map((track) => track.enabled))
+        assert.deepEqual(live, [false])
+      }
+      await callConnected(page, relay, startCall)
+      assert.deepEqual(await probe(page, 'callProcessing'), { echoCancellation: true, noiseSuppression: true, autoGainControl: true })
+      await page.getByRole('button', { name: 'Hang up', exact: true }).first().click()
+      await startCall.waitFor()
+      await eventually(async () => assert.equal(await probe(page, 'openInputs'), betweenCalls))
+      assert.deepEqual(errors, [])
+      await context.close()
+    })
+  }
 })

@@ -8,7 +8,7 @@ import { readCallRecord, readList, readVoicemail } from '../../core/recordReader
 
 const TICKET = { call_id: 41, authorization: 'auth-41', gateway_address: 'gateway@example.test', caller_number: '+13125550142' }
 
-function setup(service: Partial<EngineServiceOps> = {}, options: { debugEnabled?: boolean } = {}) {
+function setup(service: Partial<EngineServiceOps> = {}, options: { debugEnabled?: boolean; grantKept?: () => Promise<boolean> } = {}) {
   const fake = createFakeSdk()
   const microphone = fakeMicrophone()
   const ops = {
@@ -24,6 +24,7 @@ function setup(service: Partial<EngineServiceOps> = {}, options: { debugEnabled?
     getMicrophone: microphone.getMicrophone,
     isHidden: () => false,
     debugEnabled: options.debugEnabled ?? false,
+    microphoneGrantKept: options.grantKept ?? (async () => false),
   })
   return { engine, ops, fake, microphone, state: () => engine.getState() }
 }
@@ -47,6 +48,24 @@ describe('registration', () => {
     expect(state()).toMatchObject({ ready: true, registering: false, status: 'ready', callerNumber: '+13125550142', error: '' })
     expect(await engine.enableCalling()).toBe(true)
     expect(ops.token).toHaveBeenCalledTimes(1)
+  })
+
+  it.each([
+    ['the browser keeps the grant', async () => true, true],
+    ['the grant may not last', async () => false, false],
+    ['the browser cannot tell', async () => Promise.reject(new Error('unknown permission')), false],
+  ])('checks the microphone and lets it go at once only where %s', async (_case, grantKept, released) => {
+    const { engine, fake, microphone, state } = setup({}, { grantKept })
+    expect(await engine.enableCalling()).toBe(true)
+    expect(state()).toMatchObject({ ready: true, status: 'ready', error: '' })
+    expect(microphone.track.enabled).toBe(false)
+    expect(microphone.track.stop).toHaveBeenCalledTimes(released ? 1 : 0)
+    // A call asks for its own input either way.
+    await engine.dial('3125550100')
+    expect(fake.client.dial).toHaveBeenCalledWith(expect.objectContaining({ audio: true }))
+    expect(microphone.track.stop).toHaveBeenCalledTimes(released ? 1 : 0)
+    await engine.teardown()
+    expect(microphone.track.stop).toHaveBeenCalledTimes(1)
   })
 
   it.each([

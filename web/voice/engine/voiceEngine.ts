@@ -13,15 +13,7 @@ import type { onWake } from '../../core/wake'
 import { publishedStatus } from './callEvents'
 import { LastingFailure, isLastingFailure, retryingMessage, stoppedMessage } from './reRegistration'
 import { createRegistrationKeeper } from './registrationKeeper'
-
-/**
- * The stream held from registration to teardown, its tracks disabled. Voice processing on a track
- * nobody hears kept a share of a core busy all day; each call asks for its own, processed input.
- */
-const HELD_MICROPHONE = {
-  audio: { echoCancellation: false, noiseSuppression: false, autoGainControl: false },
-  video: false,
-} as const
+import { HELD_MICROPHONE, microphoneGrantKept } from './heldMicrophone'
 
 export interface VoiceEngineOptions {
   service: EngineServiceOps
@@ -42,6 +34,8 @@ export interface VoiceEngineOptions {
   wakeSigns?: typeof onWake
   /** Whether the browser is online. Defaults to the page's navigator. */
   isOnline?: () => boolean
+  /** Whether the microphone grant lasts without a held stream. Defaults to the page's permission. */
+  microphoneGrantKept?: () => Promise<boolean>
 }
 
 function pageMicrophone(): VoiceEngineOptions['getMicrophone'] {
@@ -108,6 +102,7 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
     : () => undefined
 
   const microphoneChoice = options.microphone ?? browserMicrophone
+  const grantKept = options.microphoneGrantKept ?? microphoneGrantKept
   const ctx: EngineContext = {
     ops: options.service,
     setState: store.set,
@@ -185,6 +180,12 @@ export function createVoiceEngine(options: VoiceEngineOptions): VoiceEngine {
       stream = await getMicrophone(HELD_MICROPHONE)
       // Held, not sending: the SDK opens its own tracks for each call.
       stream.getAudioTracks().forEach((track) => (track.enabled = false))
+      if (ended()) throw new Superseded()
+      if (await grantKept().catch(() => false)) {
+        // The microphone is there and allowed; nothing needs it until a call asks for its own.
+        stream.getTracks().forEach((track) => track.stop())
+        stream = null
+      }
       if (ended()) throw new Superseded()
       microphone = stream
       ctx.debug('microphone:approved')
