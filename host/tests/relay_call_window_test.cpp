@@ -125,6 +125,18 @@ bool dialer_says(const std::string& status) {
                            Json(status).dump() + ");");
 }
 
+// Keeps every microphone stream the page asks for from now on, to tell what still captures.
+constexpr const char* kRecordCaptures =
+    "const media = navigator.mediaDevices; const ask = media.getUserMedia.bind(media);"
+    "window.__captures = [];"
+    "media.getUserMedia = async (constraints) => {"
+    "  const stream = await ask(constraints); window.__captures.push(stream); return stream; };"
+    "return true;";
+// How many of the recorded streams' audio tracks still capture.
+constexpr const char* kLiveCaptures =
+    "return (window.__captures ?? []).flatMap((s) => s.getAudioTracks())"
+    ".filter((t) => t.readyState === 'live').length;";
+
 // The carrier says the outbound call was answered (only the carrier says connected).
 void carrier_answers(const Json& call) {
   fake("POST", "call-status",
@@ -239,6 +251,7 @@ TEST(CallsOverTheRelay, AMemberWithAStoredTokenEnablesCalling) {
   const int sockets_before = ask("sockets").get<int>();
   const std::size_t online_before = relay_requests("subscriber.online").size();
   ASSERT_TRUE(eventually([] { return pages().offers("main", "Enable calling"); }));
+  ASSERT_EQ(pages().value("main", kRecordCaptures), true);
   pages().press("main", "Enable calling");
   ASSERT_TRUE(eventually([] {
     return pages().holds("main",
@@ -246,6 +259,10 @@ TEST(CallsOverTheRelay, AMemberWithAStoredTokenEnablesCalling) {
   })) << "the SDK registered at the relay again";
   EXPECT_EQ(ask("sockets").get<int>(), sockets_before + 1) << "a new relay session";
   EXPECT_EQ(relay_requests("subscriber.online").size(), online_before + 1);
+  // The companion grants its own pages the microphone: the one checked by Enable calling is let
+  // go at once, and nothing captures between calls.
+  EXPECT_GE(pages().value("main", "return window.__captures.length;"), 1);
+  EXPECT_TRUE(eventually([] { return pages().value("main", kLiveCaptures) == 0; }));
 }
 
 std::string outbound_call;
@@ -267,6 +284,7 @@ TEST(CallsOverTheRelay, APlacedCallIsFollowedByTheCallControlWindow) {
   ask("pickUp", {{"callID", outbound_call}});
   carrier_answers(call);
   ASSERT_TRUE(eventually([] { return dialer_says("CONNECTED"); }));
+  EXPECT_EQ(pages().value("main", kLiveCaptures), 1) << "the call captures its own input";
   EXPECT_TRUE(eventually([] { return pages().shows("call-control", "Connected"); }));
   EXPECT_TRUE(pages().offers("call-control", "Mute"));
   EXPECT_TRUE(pages().offers("call-control", "End"));
@@ -378,6 +396,8 @@ TEST(CallsOverTheRelay, EndInTheCallControlWindowHangsUpAtTheRelay) {
   EXPECT_TRUE(eventually([] { return !visible("call-control"); }));
   EXPECT_TRUE(eventually([] { return !pages().holds("main", kDockShown); }));
   EXPECT_EQ(ask("call", {{"callID", outbound_call}})["state"], "ended");
+  EXPECT_TRUE(eventually([] { return pages().value("main", kLiveCaptures) == 0; }))
+      << "the ended call's input is let go";
 }
 
 TEST(CallsOverTheRelay, AnOfferIsAnsweredInTheCallControlWindowUntilTheCallerHangsUp) {
@@ -401,6 +421,7 @@ TEST(CallsOverTheRelay, AnOfferIsAnsweredInTheCallControlWindowUntilTheCallerHan
   EXPECT_TRUE(eventually([] { return !visible("call-control"); }));
   EXPECT_TRUE(eventually([] { return !pages().holds("main", kDockShown); }));
   EXPECT_TRUE(relay_requests("verto.bye", offered).empty()) << "the caller ended it, not us";
+  EXPECT_TRUE(eventually([] { return pages().value("main", kLiveCaptures) == 0; }));
 }
 
 }  // namespace
