@@ -1,8 +1,9 @@
 import { ownDeviceListeners } from './devices'
 import type { SdkCall } from './sdk'
 
-// The provider's SDK leaves four things of every call behind for as long as its client lives,
-// each holding the whole call (its workers, peer connection, media and audio element):
+// The provider's SDK leaves five things of every call behind for as long as its client lives,
+// the first four each holding the whole call (its workers, peer connection, media and audio
+// element):
 // - each call object starts a watcher over the page's devices for its speaker, a "devicechange"
 //   listener on the media devices that is never removed;
 // - each call object hooks the client's session ("session.disconnected", to end the call with
@@ -10,7 +11,9 @@ import type { SdkCall } from './sdk'
 // - the objects for the call's members (ours and the far end's), which stay in the client's
 //   table of instances and listen to its store;
 // - the audio element that played the call keeps the far end's stream, and the browser keeps a
-//   media element with a stream alive whether anything refers to it or not.
+//   media element with a stream alive whether anything refers to it or not;
+// - the call's row in the client store's component table (its room, session and member ids),
+//   which nothing in the SDK removes: a day of calls grew the table by one row each.
 // All of it goes here once the call is over; while it lives it stays, as the SDK wants it.
 
 type Listener = EventListenerOrEventListenerObject
@@ -61,6 +64,21 @@ function releaseMembers(call: SdkCall, instances: InstanceTable | null | undefin
     instances.remove(key)
     if (typeof member.destroy === 'function') (member.destroy as () => void).call(member)
   }
+}
+
+/** The client's store, as the call object exposes it (the SDK's own, read defensively). */
+interface CallStore {
+  getState(): { components?: { byId?: Record<string, unknown> } } | undefined
+  dispatch(action: { type: string; payload: unknown }): unknown
+}
+
+/** The call's row leaves the store's component table, by the SDK's own clean-up action. */
+function releaseComponent(call: SdkCall): void {
+  const store = (call as { store?: Partial<CallStore> | null }).store
+  const id = call.callId
+  if (!id || !store || typeof store.getState !== 'function' || typeof store.dispatch !== 'function') return
+  const rows = store.getState()?.components?.byId
+  if (rows && Object.prototype.hasOwnProperty.call(rows, id)) store.dispatch({ type: 'components/cleanup', payload: { ids: [id] } })
 }
 
 /** The call's audio element stops holding the far end's stream, so the browser can let it go. */
@@ -129,6 +147,7 @@ export function createCallLeftovers(media: EventTarget | null | undefined, watch
         }
         releaseAudio(call)
         releaseMembers(call, instances)
+        releaseComponent(call)
       })
       return call
     },

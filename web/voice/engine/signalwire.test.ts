@@ -7,7 +7,8 @@ import type { IncomingCallNotification, SdkClient } from './sdk'
 // them: each call object hooks its client's session once and, a few steps after it is made,
 // starts a "devicechange" watcher on the page's media devices for its speaker; both hold the
 // call. Its audio element holds the far end's stream. Once joined, the call's members (our own,
-// kept by the call, and the far end's, in the client's table of instances) listen to its store.
+// kept by the call, and the far end's, in the client's table of instances) listen to its store,
+// and the store's component table has a row for the call that the SDK never removes.
 const sdk = vi.hoisted(() => {
   type Handler = (...args: unknown[]) => void
   class Emitter {
@@ -36,6 +37,14 @@ const sdk = vi.hoisted(() => {
   }
   /** The members still listening to the client's store. */
   const listening = new Set<string>()
+  /** The store's component table, with the SDK's own clean-up action. */
+  const components = new Map<string, unknown>()
+  const store = {
+    getState: () => ({ components: { byId: Object.fromEntries(components) } }),
+    dispatch(action: { type: string; payload: { ids: string[] } }) {
+      if (action.type === 'components/cleanup') for (const id of action.payload.ids) components.delete(id)
+    },
+  }
   function makeMember(id: string, roomSessionId: string) {
     listening.add(id)
     return { memberId: id, roomSessionId, destroy: () => listening.delete(id) }
@@ -50,6 +59,8 @@ const sdk = vi.hoisted(() => {
     const events = new Emitter()
     const call = {
       id,
+      callId: `leg-${id}`,
+      store,
       audioEl: { srcObject: { id: `far-end-${id}` } as unknown, setSinkId: async () => undefined },
       once: (event: string, handler: Handler) => events.once(event, handler),
       on: () => undefined,
@@ -64,6 +75,7 @@ const sdk = vi.hoisted(() => {
         call.selfMember = makeMember(`self-${id}`, sessionId)
         instances.set(`far-${id}`, makeMember(`far-${id}`, sessionId))
         instances.set(id, call)
+        components.set(call.callId, { id: call.callId, roomSessionId: sessionId, memberId: `self-${id}` })
       },
       /** The SDK ends the call object: its "destroy" event. */
       destroy: () => events.emit('destroy'),
@@ -92,6 +104,7 @@ const sdk = vi.hoisted(() => {
     session,
     instances,
     listening,
+    components,
     made,
     heard,
     makeCall,
@@ -135,6 +148,7 @@ afterEach(() => {
   sdk.heard.length = 0
   sdk.listening.clear()
   sdk.instances.clear()
+  sdk.components.clear()
   offered = []
 })
 
@@ -155,7 +169,7 @@ describe('what the SDK leaves of a call', () => {
     expect(call.audioEl.srcObject).toBeNull()
   })
 
-  it('lets the members of a call that is over go, and no others', async () => {
+  it('lets the members and the store row of a call that is over go, and no others', async () => {
     const ended = await dialled('+13125550147')
     const running = await dialled('+13125550148')
     ended.join('session-a')
@@ -164,8 +178,10 @@ describe('what the SDK leaves of a call', () => {
     ended.destroy()
     expect([...sdk.listening].sort()).toEqual(['far-+13125550148', 'self-+13125550148'])
     expect([...sdk.instances.keys()].sort()).toEqual(['+13125550147', '+13125550148', 'far-+13125550148'])
+    expect([...sdk.components.keys()]).toEqual(['leg-+13125550148'])
     running.destroy()
     expect(sdk.listening.size).toBe(0)
+    expect(sdk.components.size).toBe(0)
   })
 
   it('goes for an answered call too', async () => {
