@@ -1,6 +1,7 @@
 #include "windows/webview2_backend.h"
 
 #include <array>
+#include <utility>
 
 #include "runtime/windows/wide_text.h"
 
@@ -31,6 +32,14 @@ void drain_messages() {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+}
+
+WindowSettings hidden_window(std::string label) {
+  WindowSettings settings;
+  settings.label = std::move(label);
+  settings.url = "orvane://localhost/";
+  settings.visible = false;
+  return settings;
 }
 
 RunSettings Backend::settings() {

@@ -28,6 +28,9 @@ Result<Bytes> identity(const assets::AssetFile& file);
 
 void drain_messages();
 
+// A window on the packaged client that stays hidden.
+WindowSettings hidden_window(std::string label);
+
 struct Backend : ::testing::Test {
   FakeWebView2 webview2;
   assets::AssetServer assets{kTable, "default-src 'self';", identity};

@@ -16,6 +16,7 @@ using testing::Backend;
 using testing::drain_messages;
 using testing::FakeWebView;
 using ::testing::HasSubstr;
+using testing::hidden_window;
 
 TEST_F(Backend, TakesCallsFromTheTopFrameOfPermittedPagesOnly) {
   start();
@@ -75,14 +76,7 @@ TEST_F(Backend, TakesCallsFromTheTopFrameOfPermittedPagesOnly) {
 TEST_F(Backend, ChecksTheWindowLabelOfEveryCall) {
   start();
   for (const char* label : {"call-control", "other"}) {
-    ASSERT_TRUE(runtime
-                    .create_window(WindowSettings{.label = label,
-                                                  .url = "orvane://localhost/",
-                                                  .title = {},
-                                                  .inner_size = {},
-                                                  .min_inner_size = {},
-                                                  .visible = false})
-                    .ok());
+    ASSERT_TRUE(runtime.create_window(hidden_window(label)).ok());
   }
   drain_messages();
   const std::string token = runtime.bridge_token();
@@ -96,14 +90,7 @@ TEST_F(Backend, ChecksTheWindowLabelOfEveryCall) {
 
 TEST_F(Backend, DeliversEventsToTheListeningPagesOnly) {
   start();
-  ASSERT_TRUE(runtime
-                  .create_window(WindowSettings{.label = "call-control",
-                                                .url = "orvane://localhost/",
-                                                .title = {},
-                                                .inner_size = {},
-                                                .min_inner_size = {},
-                                                .visible = false})
-                  .ok());
+  ASSERT_TRUE(runtime.create_window(hidden_window("call-control")).ok());
   drain_messages();
   const std::string token = runtime.bridge_token();
   const auto listen = [&](std::string_view window, int handler) {

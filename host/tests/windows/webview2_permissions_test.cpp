@@ -13,17 +13,11 @@ namespace {
 
 using testing::Backend;
 using testing::drain_messages;
+using testing::hidden_window;
 
 TEST_F(Backend, GrantsMicrophoneAndNotificationsToPermittedPagesOfTheMainWindowOnly) {
   start();
-  ASSERT_TRUE(runtime
-                  .create_window(WindowSettings{.label = "call-control",
-                                                .url = "orvane://localhost/",
-                                                .title = {},
-                                                .inner_size = {},
-                                                .min_inner_size = {},
-                                                .visible = false})
-                  .ok());
+  ASSERT_TRUE(runtime.create_window(hidden_window("call-control")).ok());
   drain_messages();
   struct Case {
     const char* window;
