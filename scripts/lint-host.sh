@@ -21,9 +21,6 @@ clang-format --dry-run -Werror "${sources[@]}"
 #   - the libcurl engine (host/runtime/curl): a C API of varargs options and a result union;
 #   - the Windows side (host/app/windows, host/runtime/windows, the WinHTTP engine): the Linux
 #     build does not compile it, and clang-tidy cannot read mingw-w64's command lines;
-#   - the POSIX adapters (host/app/posix): std::getenv and std::strerror, which
-#     concurrency-mt-unsafe flags, a C buffer for the socket and pthread's void* argument; they
-#     come in once those are reworked;
 #   - the generated sources (page_scripts.cpp, content_security_policy.cpp): text we embed.
 core=(
   host/app/configuration.cpp
@@ -50,9 +47,14 @@ core=(
   host/tray/call_features.cpp
   host/tray/tray_menu.cpp
 )
-# The asset packer, a build tool whose main walks argv and hands bytes to brotli's C API: under
-# host/.clang-tidy's own checks.
-tool=(host/assets/packer/pack_assets.cpp)
+# Under host/.clang-tidy's own checks: the asset packer, a build tool whose main walks argv and
+# hands bytes to brotli's C API, and the POSIX adapters (sockets, pthread, the environment).
+tool=(
+  host/assets/packer/pack_assets.cpp
+  host/app/posix/single_instance.cpp
+  host/app/posix/stack_thread.cpp
+  host/app/posix/xdg_autostart.cpp
+)
 # The WinHTTP engine's header reader is portable (it only splits text) but only the Windows
 # build compiles it: checked with the core's standard and include folder.
 portable_windows_only=(host/runtime/winhttp/raw_headers.cpp)
@@ -76,7 +78,7 @@ back_on=(
   readability-function-cognitive-complexity
 )
 checks=$(IFS=,; echo "${back_on[*]}")
-echo "lint-host: clang-tidy on $((${#core[@]} + ${#portable_windows_only[@]})) files of the portable core and the packer"
+echo "lint-host: clang-tidy on $((${#core[@]} + ${#portable_windows_only[@]} + ${#tool[@]})) files: the portable core, the packer and the POSIX adapters"
 status=0
 # Findings go to standard output; clang-tidy's counts of suppressed warnings are dropped.
 printf '%s\n' "${core[@]}" |

@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <nlohmann/json.hpp>
+
+#include "app/posix/error_text.h"
 
 namespace orvane::app {
 namespace {
@@ -49,17 +52,17 @@ bool write_all(int fd, const std::string& text) {
 // Reads until the peer shuts its side or `limit` bytes came; waits at most `wait_ms` for each
 // piece.
 bool read_all(int fd, std::string& out, std::size_t limit, int wait_ms) {
-  char buffer[4096];
+  std::array<char, 4096> buffer{};
   while (out.size() <= limit) {
     pollfd ready{fd, POLLIN, 0};
     const int polled = ::poll(&ready, 1, wait_ms);
     if (polled < 0 && errno == EINTR) continue;
     if (polled <= 0) return false;
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return true;
-    out.append(buffer, static_cast<std::size_t>(n));
+    out.append(buffer.data(), static_cast<std::size_t>(n));
   }
   return false;
 }
@@ -73,14 +76,16 @@ struct OwnedSocket {
   }
   OwnedSocket(const OwnedSocket&) = delete;
   OwnedSocket& operator=(const OwnedSocket&) = delete;
+  OwnedSocket(OwnedSocket&&) = delete;
+  OwnedSocket& operator=(OwnedSocket&&) = delete;
 };
 
 Result<void> hand_over(const Address& address, const std::vector<std::string>& arguments) {
   const OwnedSocket owned{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
   const int fd = owned.fd;
-  if (fd < 0) return fail(std::string("cannot reach the running Orvane: ") + std::strerror(errno));
+  if (fd < 0) return fail(std::string("cannot reach the running Orvane: ") + error_text(errno));
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0)
-    return fail(std::string("cannot reach the running Orvane: ") + std::strerror(errno));
+    return fail(std::string("cannot reach the running Orvane: ") + error_text(errno));
   if (!write_all(fd, nlohmann::json(arguments).dump()) || ::shutdown(fd, SHUT_WR) != 0)
     return fail("cannot reach the running Orvane: the request was not taken");
   std::string answer;
@@ -104,19 +109,19 @@ Result<SingleInstance::Claim> SingleInstance::claim(const std::string& name,
   // Twice: a copy that was ending when we tried to reach it leaves the name free the second time.
   for (int attempt = 0; attempt < 2; ++attempt) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return fail(std::string("cannot create a socket: ") + std::strerror(errno));
+    if (fd < 0) return fail(std::string("cannot create a socket: ") + error_text(errno));
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address.address), address.length) == 0) {
       if (::listen(fd, 8) != 0) {
         const int error = errno;
         ::close(fd);
-        return fail(std::string("cannot listen for later starts: ") + std::strerror(error));
+        return fail(std::string("cannot listen for later starts: ") + error_text(error));
       }
       return Claim{std::unique_ptr<SingleInstance>(new SingleInstance(fd))};
     }
     const int error = errno;
     ::close(fd);
     if (error != EADDRINUSE)
-      return fail(std::string("cannot claim the running copy's name: ") + std::strerror(error));
+      return fail(std::string("cannot claim the running copy's name: ") + error_text(error));
     auto handed = hand_over(address, arguments);
     if (handed) return Claim{HandedOver{}};
     if (attempt == 1) return handed.error();

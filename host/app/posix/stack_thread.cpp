@@ -2,8 +2,9 @@
 
 #include <pthread.h>
 
-#include <cstring>
 #include <string>
+
+#include "app/posix/error_text.h"
 
 namespace orvane::app {
 
@@ -12,16 +13,20 @@ Result<void> run_on_stack_thread(std::size_t stack_bytes, const std::function<vo
   if (pthread_attr_init(&attributes) != 0) return fail("cannot prepare a thread");
   const int sized = pthread_attr_setstacksize(&attributes, stack_bytes);
   pthread_t thread{};
+  // pthread hands the thread a void*; the task goes by a holder of ours, left as it is.
+  struct Job {
+    const std::function<void()>* task;
+  } job{&task};
   const int created = sized != 0 ? sized
                                  : pthread_create(
                                        &thread, &attributes,
                                        [](void* data) -> void* {
-                                         (*static_cast<const std::function<void()>*>(data))();
+                                         (*static_cast<Job*>(data)->task)();
                                          return nullptr;
                                        },
-                                       const_cast<std::function<void()>*>(&task));
+                                       &job);
   pthread_attr_destroy(&attributes);
-  if (created != 0) return Error{std::string("cannot start a thread: ") + std::strerror(created)};
+  if (created != 0) return Error{"cannot start a thread: " + error_text(created)};
   pthread_join(thread, nullptr);
   return success();
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 namespace orvane::app {
 namespace {
@@ -34,11 +35,13 @@ std::string describe(const std::error_code& error) {
 
 std::filesystem::path xdg_autostart_path(std::string_view identifier) {
   std::filesystem::path config;
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  // The program sets its environment only before its first thread starts (the Qt backend's
+  // flags), so reading it here races with nothing.
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");  // NOLINT(concurrency-mt-unsafe)
   if (xdg != nullptr && xdg[0] == '/') {
     config = xdg;
   } else {
-    const char* home = std::getenv("HOME");
+    const char* home = std::getenv("HOME");  // NOLINT(concurrency-mt-unsafe)
     config = std::filesystem::path(home != nullptr ? home : "") / ".config";
   }
   return config / "autostart" / (std::string(identifier) + ".desktop");
@@ -74,7 +77,8 @@ AutostartSetting xdg_autostart(std::string identifier, std::string name,
     }
     return true;
   };
-  setting.write = [identifier, name, program](bool enabled) -> Result<void> {
+  setting.write = [identifier = std::move(identifier), name = std::move(name),
+                   program = std::move(program)](bool enabled) -> Result<void> {
     const auto path = xdg_autostart_path(identifier);
     std::error_code error;
     if (!enabled) {
